@@ -139,5 +139,5 @@ CALL kv_grant('SP_SF_PYYBSF_BCREG0', 'definer');
 -- became of them: sent without an answer, or a withdrawal that failed.
 create view VW_SF_PYYBJL_OPEN as
     select JLID00, BRID00, PYWLSH, ZT0000, PJZJLH, PJSYWH, PZJE00, CZY000, GZZMC0, KSSJ00, BZ0000
-      from SF_PYYBJL where ZT0000 in ('0', '3');
+      from SF_PYYBJL where ZT0000 in ('0', '3') and JKLB00 = 'PY';
 CALL kv_grant('VW_SF_PYYBJL_OPEN', 'desk');

@@ -508,3 +508,50 @@ begin
     select ad_ID0000, lpad(n::text, 2, '0'), mc, n from kv_zkgh_columns;
 end $$;
 CALL kv_grant('SP_SF_MZZKGH_TJ0000', 'definer');
+
+-- The departments' daily work report into BM_GHKSTJ (rows GHRQ00 '100', XMHJ00 the row order): three
+-- lists side by side, each ending in its total row. Ward (BEIZH1, GHKS02-GHKS07 and GHKS13, GHKS01
+-- 9999 on its total): the outpatient database keeps inpatient stays without ward or department, so
+-- its one row is the total, GHKS02 the patients in hospital at the end date. Outpatient (BEIZH2,
+-- GHKS08 the registrations net of cancellations, GHKS11 9999 on its total); auxiliary departments
+-- (BEIZH3, GHKS09 the executions of their orders, GHKS10 9999 on its total). GHKS88 the row count.
+create procedure SP_SF_MZZYKSGZRB(as_TJRQ00 varchar, as_JSRQ00 varchar, inout ad_ID0000 numeric default null,
+                                  inout as_YHMSG0 varchar default null, inout as_SYSMSG varchar default null)
+language plpgsql security definer set search_path = public, pg_temp as $$
+begin
+    perform kv_require_module('Action_TJ_GKSGZRBB');
+    ad_ID0000 := 0; as_YHMSG0 := ''; as_SYSMSG := '';
+    as_YHMSG0 := coalesce(kv_report_period_error(as_TJRQ00, '00:00:00', as_JSRQ00, '23:59:59'), '');
+    if as_YHMSG0 = '' and as_JSRQ00 < as_TJRQ00 then as_YHMSG0 := '结束日期不能早于开始日期!'; end if;
+    if as_YHMSG0 <> '' then as_SYSMSG := concat(as_TJRQ00, '-', as_JSRQ00); return; end if;
+    ad_ID0000 := nextval('SQ_BM_ghkstj_ID0000');
+    with ward as (
+        select 1 as n, '合计'::varchar as mc, 9999 as total,
+               (select count(*) from ZY_BRXXB0 z where z.RYRQ00 <= as_JSRQ00 and (z.CYRQ00 is null or z.CYRQ00 > as_JSRQ00)) as brs
+    ), outpatient as (
+        select row_number() over (order by grouping(v.GHKS00), min(b.PXXH00), v.GHKS00) as n,
+               case when grouping(v.GHKS00) = 1 then '合计' else coalesce(trim(min(b.BMMC00)), trim(min(v.GHKSMC))) end as mc,
+               case when grouping(v.GHKS00) = 1 then 9999 end as total, coalesce(sum(v.GHCS00), 0) as rs
+          from VW_SF_GHLSXX v left join BM_BMBM00 b on b.BMBH00 = v.GHKS00
+         where v.CZRQ00 between as_TJRQ00 and as_JSRQ00 and v.GHKS00 is not null
+         group by grouping sets ((v.GHKS00), ())
+    ), auxiliary as (
+        select row_number() over (order by grouping(x.ZXKSBH), min(b.PXXH00), x.ZXKSBH) as n,
+               case when grouping(x.ZXKSBH) = 1 then '合计' else coalesce(trim(min(b.BMMC00)), x.ZXKSBH::text) end as mc,
+               case when grouping(x.ZXKSBH) = 1 then 9999 end as total, count(*) as rc
+          from yj_ywzxjl x left join BM_BMBM00 b on b.BMBH00 = x.ZXKSBH
+         where x.ZXRQ00 between as_TJRQ00 and as_JSRQ00 and x.ZXKSBH is not null
+         group by grouping sets ((x.ZXKSBH), ())
+    ), lines as (
+        select g.n from generate_series(1, greatest((select max(n) from ward), (select coalesce(max(n), 0) from outpatient),
+                                                    (select coalesce(max(n), 0) from auxiliary))) g(n)
+    )
+    insert into BM_GHKSTJ (ID0000, GHRQ00, XMHJ00, BEIZH1, GHKS01, GHKS02, GHKS03, GHKS04, GHKS05, GHKS06, GHKS07, GHKS13,
+                           BEIZH2, GHKS08, GHKS11, BEIZH3, GHKS09, GHKS10, GHKS88)
+    select ad_ID0000, '100', r.n, w.mc, w.total, w.brs, case when w.n is not null then 0 end, case when w.n is not null then 0 end,
+           case when w.n is not null then 0 end, case when w.n is not null then 0 end, case when w.n is not null then 0 end,
+           case when w.n is not null then 0 end,
+           o.mc, o.rs, o.total, a.mc, a.rc, a.total, (select count(*) from lines)
+      from lines r left join ward w on w.n = r.n left join outpatient o on o.n = r.n left join auxiliary a on a.n = r.n;
+end $$;
+CALL kv_grant('SP_SF_MZZYKSGZRB', 'definer');

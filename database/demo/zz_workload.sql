@@ -52,5 +52,5 @@ select 'SFY', '4', m.MKDM00 from XT_XTMK00 m
  where m.XTDM00 = '4' and m.MKNBMC in ('Action_TJ_GHKSTJ', 'Action_TJ_GHLBTJ', 'Action_tj_ysyxghtj', 'Action_BB_KSGHSTJBB',
                                        'Action_TJ_YSGZLTJ', 'Action_TJ_KSGZLHS', 'Action_TJ_MZYSBFGZLTJ',
                                        'Action_tj_ysdnsyqktj', 'Action_SF_YSGZLTJ', 'Action_TJ_YSYYQKB',
-                                       'Action_BB_MZZKGHTJ')
+                                       'Action_BB_MZZKGHTJ', 'Action_TJ_GKSGZRBB')
 on conflict do nothing;

@@ -15,6 +15,8 @@ declare
     v_next numeric;
     v_low numeric;
     v_cap numeric;
+    v_start numeric;
+    v_step numeric;
 begin
     for r in
         with s as (select c.oid, c.relname from pg_class c where c.relkind = 'S' and c.relnamespace = 'public'::regnamespace),
@@ -74,8 +76,15 @@ begin
             exit when v_max is null;
             v_low := v_max + 1;
         end loop;
+        -- a sequence that steps by more than one keeps to its own numbers (start + a multiple of the step)
+        select ps.start_value, ps.increment_by into v_start, v_step from pg_sequences ps
+         where ps.schemaname = 'public' and ps.sequencename = r.seq;
+        v_step := coalesce(v_step, 1);
+        if v_step > 1 then
+            v_low := v_start + ceil((v_low - v_start) / v_step) * v_step;
+        end if;
         if v_low > v_next then
-            perform setval(r.seq::regclass, (v_low - 1)::bigint, true);
+            perform setval(r.seq::regclass, (v_low - v_step)::bigint, true);
         end if;
     end loop;
 end $$;

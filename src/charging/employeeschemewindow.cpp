@@ -131,20 +131,6 @@ bool TfrmMZSF_FYXX00_REG000_pyyb::CheckEntries() {
     return false;
 }
 
-bool TfrmMZSF_FYXX00_REG000_pyyb::AskUnbilledOrders() {
-    const QString visit = textOf(*this, "edMZH000");
-    if (visit.isEmpty()) return false;
-    DbQuery q(&dm().DBHis);
-    q.SetSql(QStringLiteral("select YJDJH0 from VW_SF_YJYW00 where CXDJH0 is null and SFDJH0 + 0 = 0 and XMZT00 = '1' "
-                            "and BRID00 = cast(:id as numeric) and GHH000 = :ghh"));
-    q.Bind("id", PatientId);
-    q.Bind("ghh", PadRight(visit, 12, u' '));
-    bool waiting = false;
-    for (q.Open(); !q.Eof() && !waiting; q.Next()) waiting = !IsOrderListed(q.Field(0).AsString().trimmed());
-    q.Close();
-    return waiting && AskYesNo(QStringLiteral("该病人还有医技单未记账,是否先添加医技单后,再继续?"), QStringLiteral("还有未记账的医技单"));
-}
-
 bool TfrmMZSF_FYXX00_REG000_pyyb::CheckSchemeItemCodes() {
     if (!on(LoadedParameters.SF_PYYBSFSFJYYBDY)) return false;
     return CheckSchemeCodes();

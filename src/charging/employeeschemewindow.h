@@ -22,7 +22,6 @@ public:
     // The checks of a submission, each true when it must stop.
     void DropEmptyRows();
     bool CheckEntries();
-    bool AskUnbilledOrders();
     bool CheckSchemeItemCodes();
 
     QPushButton* SubmitButton() const { return btnPYYB_; }

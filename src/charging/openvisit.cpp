@@ -41,6 +41,7 @@ TfrmMZSF_FYXX00_REG000* CreateSchemeFeeEntryWindow(const QString& className) {
 TSchemeVisit EmployeeSchemeVisit;
 TSchemeVisit ResidentSchemeVisit;
 TBridgeRow InsuredPersonFields;
+TBridgeRow InsuredPersonData;
 
 namespace {
 
@@ -65,8 +66,10 @@ void chooseDisease(const QString& dialogClass, const QString& personText, TSchem
     if (!d) return;
     QMetaObject::invokeMethod(d, "ShowPersonAndApprovals", Q_ARG(QString, personText));
     if (RunModal(*d) == QDialog::Accepted) {
-        visit.DiseaseCode = d->property("DiseaseCode").toString();
-        visit.ApprovalNo = d->property("ApprovalNo").toString();
+        // the residents' dialog names its results Selected...
+        const bool selected = d->property("SelectedDiseaseCode").isValid();
+        visit.DiseaseCode = d->property(selected ? "SelectedDiseaseCode" : "DiseaseCode").toString();
+        visit.ApprovalNo = d->property(selected ? "SelectedApprovalNo" : "ApprovalNo").toString();
     }
     delete d;
 }
@@ -77,8 +80,9 @@ QString pairValue(const TBridgeRow& row, const QString& name) {
     return {};
 }
 
-// The residents' (pyjmyb) and employees' (pyyb) flows; false when the flow stops.
-bool runDistrictScheme(bool residents, const QVariantMap& visit, QString& personText) {
+}  // namespace
+
+bool RunDistrictScheme(bool residents, const QVariantMap& visit, QString& personText) {
     ISchemeBridges& b = SchemeBridges();
     bool& ready = residents ? b.HnBridgeReady : b.HnHisBridgeReady;
     TSchemeVisit& sv = residents ? ResidentSchemeVisit : EmployeeSchemeVisit;
@@ -125,7 +129,12 @@ bool runDistrictScheme(bool residents, const QVariantMap& visit, QString& person
         const bool normal = residents ? (status == QLatin1String("1") || status == QLatin1String("2")) : status == QLatin1String("3");
         if (!normal) return refuse();
         auto v = [&](const char* k) { return pairValue(row, QString::fromLatin1(k)); };
-        auto code = [&](const char* k) { return v(k).trimmed().toInt(); };
+        // a code that is no whole number is an unknown code: its text stays empty
+        auto code = [&](const char* k) {
+            bool number = false;
+            const int c = v(k).trimmed().toInt(&number);
+            return number ? c : -1;
+        };
         if (residents) {
             personText += QStringLiteral("身份号码：") + v("GMSFHM") + QStringLiteral(",姓名：") + v("XM") + QStringLiteral(",性别：") +
                           GetResidentSexText(code("XB")) + QStringLiteral(",人员类别：") + GetResidentCategoryText(code("RYLB")) +
@@ -138,17 +147,21 @@ bool runDistrictScheme(bool residents, const QVariantMap& visit, QString& person
                           QStringLiteral(",出生日期：") + v("CSRQ") + QStringLiteral(",参保日期：") + v("JBYILCBRQ") +
                           QStringLiteral(",基本医疗记帐金额：") + v("JBYILKBJE") + QStringLiteral(",重大疾病补助可记帐金额：") + v("BCYLKBJE");
         }
-        if (!residents) InsuredPersonFields = row;
-        sv.CardNo = v("ZKBH");
+        if (residents) InsuredPersonData = row;
+        else InsuredPersonFields = row;
+        sv.CardNo = v("ZKBH").trimmed();
         sv.PersonCategory = v("RYLB").trimmed();
     }
     b.BridgeResultTable.clear();
-    if (!call(2, QStringLiteral("1001"), QDate::currentDate().toString(QStringLiteral("yyyyMMdd")))) return false;
+    // the scheme's day is the server's, not the workstation's
+    if (!call(2, QStringLiteral("1001"), GetServerDateText(QStringLiteral("YYYYMMDD")))) return false;
     sv.VisitCategory = residents ? QStringLiteral("12") : QStringLiteral("13");
     sv.CheckItemClass = QStringLiteral("0");
     chooseDisease(residents ? QStringLiteral("TfrmMZSF_pyjmyb_tsbz") : QStringLiteral("TfrmMZSF_pyyb_tsbz"), personText, sv);
     return true;
 }
+
+namespace {
 
 struct TRailwayValues {
     QString indi_id, last_balance, idcard, insr_code, corp_name;
@@ -431,7 +444,7 @@ void TfrmMZSF_FYXX00_Search::OpenSelectedVisit() {
                 field(visit, "YBMC00").contains(QStringLiteral("番禺居民医保")) &&
                 AskYesNo(QStringLiteral("该病人为番禺居民医保病人,是否连番禺居民医保接口？"), QStringLiteral("提示"))) {
                 QString person;
-                if (!runDistrictScheme(true, visit, person)) return;
+                if (!RunDistrictScheme(true, visit, person)) return;
                 if (auto* w = createSchemeCopy(QStringLiteral("TfrmMZSF_FYXX00_REG000_pyjmyb"))) {
                     // the window's load writes its caption
                     FillFeeEntryWindow(w, visit, Mode, RegistrationRestriction, TypedCardNo, reply, QStringLiteral("pyjmyb"));
@@ -443,7 +456,7 @@ void TfrmMZSF_FYXX00_Search::OpenSelectedVisit() {
             if (GetCS(QStringLiteral("SF_SFQYPYYBJK"), QStringLiteral("N")) == QLatin1String("Y") && fbmc == QStringLiteral("番禺医保") &&
                 AskYesNo(QStringLiteral("该病人为番禺医保病人,是否连番禺医保接口？"), QStringLiteral("提示"))) {
                 QString person;
-                if (!runDistrictScheme(false, visit, person)) return;
+                if (!RunDistrictScheme(false, visit, person)) return;
                 if (auto* w = createSchemeCopy(QStringLiteral("TfrmMZSF_FYXX00_REG000_pyyb"))) {
                     FillFeeEntryWindow(w, visit, Mode, RegistrationRestriction, TypedCardNo, reply, QStringLiteral("pyyb"));
                     w->setWindowTitle(QStringLiteral("门诊病人费用登记(番禺限额项目登记)"));

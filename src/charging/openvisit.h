@@ -17,11 +17,18 @@ extern TSchemeVisit EmployeeSchemeVisit;
 extern TSchemeVisit ResidentSchemeVisit;
 // The employee scheme's insured person as function 4002 returned it, for the disease picker.
 extern TBridgeRow InsuredPersonFields;
+// The residents' insured person as function 4002 returned it (its last row), for the disease choice.
+extern TBridgeRow InsuredPersonData;
 
 // The insurance reply values the filled window receives; blank unless the account was read.
 struct TAccountReadValues {
     QString cardno, xming0, mzlsh0, ghksmc, grzhye;
 };
+
+// The residents' (true) or employees' scheme flow of a visit: the bridge started once, the identity
+// number, the insured person (4002), the approvals (1001) and the disease choice into
+// ResidentSchemeVisit or EmployeeSchemeVisit; false when the opening stops.
+bool RunDistrictScheme(bool residents, const QVariantMap& visit, QString& personText);
 
 // A scheme's fee-entry window from the window registry; nullptr (and "该医保接口的费用登记窗口尚未安装!")
 // when the class is not installed.

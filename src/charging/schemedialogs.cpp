@@ -6,6 +6,7 @@
 #include "foundation/ui/messages.h"
 #include "shell/windowregistry.h"
 
+#include <QCloseEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -92,6 +93,30 @@ QString column(const QString& text, int bytes) {
     return t + QString(bytes - gbk::byteLength(t), u' ');
 }
 
+// The approvals as a list of tick boxes: the header as line 0, then one line per approval row.
+void fillApprovals(QListWidget* list, const QString& header, const QList<TBridgeRow>& rows,
+                   const std::function<QString(const QString&)>& diseaseName) {
+    list->clear();
+    auto add = [list](const QString& text) {
+        auto* it = new QListWidgetItem(text, list);
+        it->setFlags(it->flags() | Qt::ItemIsUserCheckable);
+        it->setCheckState(Qt::Unchecked);
+    };
+    add(header);
+    for (const TBridgeRow& row : rows) add(ApprovalLine(row, diseaseName));
+}
+
+// The ticked lines from line 1 on (the header line does not count); `last` the last of them.
+int tickedLines(const QListWidget* list, int* last) {
+    int n = 0;
+    for (int i = 1; i < list->count(); ++i) {
+        if (list->item(i)->checkState() != Qt::Checked) continue;
+        ++n;
+        if (last) *last = i;
+    }
+    return n;
+}
+
 }  // namespace
 
 QString ApprovalHeader() {
@@ -172,26 +197,10 @@ void TfrmMZSF_pyyb_tsbz::ShowPersonAndApprovals(const QString& context) {
     ApprovalNo.clear();
     ISchemeBridges& b = SchemeBridges();
     approvals_ = b.BridgeResultTable;
-    CheckListBox1->clear();
-    auto add = [this](const QString& text) {
-        auto* it = new QListWidgetItem(text, CheckListBox1);
-        it->setFlags(it->flags() | Qt::ItemIsUserCheckable);
-        it->setCheckState(Qt::Unchecked);
-    };
-    add(ApprovalHeader());
-    for (const TBridgeRow& row : approvals_)
-        add(ApprovalLine(row, [&b](const QString& code) { return b.GetHnHisDiseaseName(code); }));
+    fillApprovals(CheckListBox1, ApprovalHeader(), approvals_, [&b](const QString& code) { return b.GetHnHisDiseaseName(code); });
 }
 
-int TfrmMZSF_pyyb_tsbz::tickedCount(int* last) const {
-    int n = 0;
-    for (int i = 1; i < CheckListBox1->count(); ++i) {  // the header line does not count
-        if (CheckListBox1->item(i)->checkState() != Qt::Checked) continue;
-        ++n;
-        if (last) *last = i;
-    }
-    return n;
-}
+int TfrmMZSF_pyyb_tsbz::tickedCount(int* last) const { return tickedLines(CheckListBox1, last); }
 
 void TfrmMZSF_pyyb_tsbz::btnSelectClick() {
     DiseaseCode.clear();
@@ -236,5 +245,127 @@ void TfrmMZSF_pyyb_tsbz::BtnClockClick() {
     reject();
 }
 
+QString ResidentApprovalHeader() {
+    return QStringLiteral("|特诊审批号|病种名称                      |开始时间  |终止时间  ");
+}
+
+TfrmMZSF_pyjmyb_tsbz::TfrmMZSF_pyjmyb_tsbz(QWidget* parent) : TfrmRootModel(parent) {
+    setObjectName(QStringLiteral("frmMZSF_pyjmyb_tsbz"));
+    setWindowTitle(QStringLiteral("选择病种"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    setAttribute(Qt::WA_DeleteOnClose, false);  // the caller reads the results after the modal show
+    auto* group = new QGroupBox(QStringLiteral(" 参保病人基本资料"), this);
+    auto* g = new QGridLayout(group);
+    const QList<QPair<const char*, QString>> fields{
+        {"edtbrxm", QStringLiteral("姓    名")},    {"edtXB", QStringLiteral("性    别")},
+        {"edtCSRQ", QStringLiteral("参保状态")},    {"edtGMSFZH", QStringLiteral("身份证号")},
+        {"edtYBKH", QStringLiteral("医疗保险卡号")}, {"edtGZDW", QStringLiteral("人员类别")},
+        {"edtCBRQ", QStringLiteral("参保日期")},    {"edtSBZFJE", QStringLiteral("医疗记帐金额")},
+        {"edtDBZFJE", QStringLiteral("结算方式")}};
+    for (int i = 0; i < fields.size(); ++i) {
+        auto* e = new QLineEdit(group);
+        e->setObjectName(QString::fromLatin1(fields[i].first));
+        e->setReadOnly(true);
+        g->addWidget(new QLabel(fields[i].second, group), i / 3, (i % 3) * 2, Qt::AlignRight);
+        g->addWidget(e, i / 3, (i % 3) * 2 + 1);
+    }
+    auto* label = new QLabel(QStringLiteral("请选择病人病种"), this);
+    ckTSBZ00 = new QListWidget(this);
+    ckTSBZ00->setObjectName(QStringLiteral("ckTSBZ00"));
+    // the columns are counted in GBK bytes: a font whose CJK characters are two Latin ones wide
+    QFont mono;
+    mono.setFamilies({QStringLiteral("宋体"), QStringLiteral("WenQuanYi Zen Hei Mono"), QStringLiteral("NSimSun")});
+    mono.setStyleHint(QFont::TypeWriter);
+    mono.setPixelSize(16);
+    ckTSBZ00->setFont(mono);
+    btnSelect = new QPushButton(QStringLiteral("选定(&S)"), this);
+    btnSelect->setObjectName(QStringLiteral("btnSelect"));
+    btnSelect->setDefault(true);
+    BtnClock = new QPushButton(QStringLiteral("取消(&X)"), this);
+    BtnClock->setObjectName(QStringLiteral("BtnClock"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnSelect);
+    buttons->addWidget(BtnClock);
+    auto* box = new QVBoxLayout(this);
+    box->addWidget(group);
+    box->addWidget(label);
+    box->addWidget(ckTSBZ00, 1);
+    box->addLayout(buttons);
+    resize(720, 490);
+    connect(btnSelect, &QPushButton::clicked, this, &TfrmMZSF_pyjmyb_tsbz::btnSelectClick);
+    connect(BtnClock, &QPushButton::clicked, this, &TfrmMZSF_pyjmyb_tsbz::BtnClockClick);
+}
+
+QLineEdit* TfrmMZSF_pyjmyb_tsbz::PersonEdit(const QString& name) const { return findChild<QLineEdit*>(name); }
+
+void TfrmMZSF_pyjmyb_tsbz::ShowPersonAndApprovals(const QString& personText) {
+    Q_UNUSED(personText)  // the caller's one-line summary is not shown
+    // a code that is no whole number, or one the text routine does not know, shows nothing
+    auto coded = [](const QString& value, QString (*text)(int)) {
+        bool number = false;
+        const int code = value.trimmed().toInt(&number);
+        return number ? text(code) : QString();
+    };
+    for (const auto& [name, value] : InsuredPersonData) {
+        const QString n = name.trimmed().toUpper();
+        if (n == u"XM") PersonEdit(QStringLiteral("edtbrxm"))->setText(value);
+        else if (n == u"XB") PersonEdit(QStringLiteral("edtXB"))->setText(coded(value, GetResidentSexText));
+        else if (n == u"ZYYILCBZT") PersonEdit(QStringLiteral("edtCSRQ"))->setText(coded(value, GetInsuredStatusText));
+        else if (n == u"GMSFHM") PersonEdit(QStringLiteral("edtGMSFZH"))->setText(value);
+        else if (n == u"ZKBH") PersonEdit(QStringLiteral("edtYBKH"))->setText(value);
+        else if (n == u"RYLB") PersonEdit(QStringLiteral("edtGZDW"))->setText(coded(value, GetResidentCategoryText));
+        else if (n == u"ZYYILCBRQ") PersonEdit(QStringLiteral("edtCBRQ"))->setText(value);
+        else if (n == u"ZYYLKBJE") PersonEdit(QStringLiteral("edtSBZFJE"))->setText(value);
+        else if (n == u"JISFS") PersonEdit(QStringLiteral("edtDBZFJE"))->setText(coded(value, GetBillingModeText));
+    }
+    SelectedDiseaseCode.clear();
+    SelectedApprovalNo.clear();
+    ISchemeBridges& b = SchemeBridges();
+    approvals_ = b.BridgeResultTable;
+    fillApprovals(ckTSBZ00, ResidentApprovalHeader(), approvals_, [&b](const QString& code) { return b.GetHnBridgeDiseaseName(code); });
+}
+
+int TfrmMZSF_pyjmyb_tsbz::tickedCount(int* last) const { return tickedLines(ckTSBZ00, last); }
+
+void TfrmMZSF_pyjmyb_tsbz::btnSelectClick() {
+    SelectedDiseaseCode.clear();
+    SelectedApprovalNo.clear();
+    int line = 0;
+    const int n = tickedCount(&line);
+    if (n > 1) {
+        ShowCaptionedBox(QString(), QStringLiteral("只能选择一个特殊病种！"), IconNone);
+        return;
+    }
+    if (n == 1) {
+        const TBridgeRow& row = approvals_.at(line - 1);
+        const QString code = valueOf(row, QStringLiteral("BZDM"));
+        const QString approval = valueOf(row, QStringLiteral("TZDXSPH"));
+        const QString name = SchemeBridges().GetHnBridgeDiseaseName(code.trimmed());
+        if (!AskYesNo(QStringLiteral("您确认所选择的特殊病种为\"") + name + QStringLiteral("\",确认吗?"), QStringLiteral("确认"))) return;
+        SelectedDiseaseCode = code;  // handed back whole, as the scheme gave them
+        SelectedApprovalNo = approval;
+        accept();
+        return;
+    }
+    if (AskYesNo(QStringLiteral("您未选择一个特殊病种 ,确认吗?"), QStringLiteral("确认"))) accept();
+}
+
+void TfrmMZSF_pyjmyb_tsbz::BtnClockClick() {
+    if (tickedCount() > 0 && !AskYesNo(QStringLiteral("您已经有选择了病种！,确定要放弃所选的病种吗？"), QStringLiteral("确认"))) return;
+    SelectedDiseaseCode.clear();
+    SelectedApprovalNo.clear();
+    reject();
+}
+
+void TfrmMZSF_pyjmyb_tsbz::closeEvent(QCloseEvent* event) {
+    // the close box ends the choice with nothing chosen
+    SelectedDiseaseCode.clear();
+    SelectedApprovalNo.clear();
+    TfrmRootModel::closeEvent(event);
+}
+
 KAVREL_REGISTER_WINDOW(TfrmMZSF_PYYBSFXX, [](const TWindowRequest&) { return new TfrmMZSF_PYYBSFXX; });
 KAVREL_REGISTER_WINDOW(TfrmMZSF_pyyb_tsbz, [](const TWindowRequest&) { return new TfrmMZSF_pyyb_tsbz; });
+KAVREL_REGISTER_WINDOW(TfrmMZSF_pyjmyb_tsbz, [](const TWindowRequest&) { return new TfrmMZSF_pyjmyb_tsbz; });

@@ -71,3 +71,34 @@ private:
     QLineEdit* field(const QString& name) const;
     int tickedCount(int* last = nullptr) const;
 };
+
+// The residents' person and special-disease choice "选择病种": the insured person of function 4002
+// (InsuredPersonData) and the approvals of 1001 (BridgeResultTable), one of which may be ticked.
+class TfrmMZSF_pyjmyb_tsbz : public TfrmRootModel {
+    Q_OBJECT
+    Q_PROPERTY(QString SelectedDiseaseCode MEMBER SelectedDiseaseCode)
+    Q_PROPERTY(QString SelectedApprovalNo MEMBER SelectedApprovalNo)
+public:
+    explicit TfrmMZSF_pyjmyb_tsbz(QWidget* parent = nullptr);
+
+    QString SelectedDiseaseCode, SelectedApprovalNo;  // BZDM and TZDXSPH as the scheme gave them
+
+    QListWidget* ckTSBZ00 = nullptr;
+    QPushButton* btnSelect = nullptr;
+    QPushButton* BtnClock = nullptr;
+
+    Q_INVOKABLE void ShowPersonAndApprovals(const QString& personText);
+    void btnSelectClick();
+    void BtnClockClick();
+    QLineEdit* PersonEdit(const QString& name) const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QList<TBridgeRow> approvals_;
+    int tickedCount(int* last = nullptr) const;
+};
+
+// The residents' header line of the approvals and one approval's line (widths in GBK bytes).
+QString ResidentApprovalHeader();

@@ -6,6 +6,7 @@
 #include "foundation/db/dberror.h"
 #include "foundation/loadedparameters.h"
 #include "foundation/text/money.h"
+#include "foundation/text/numbers.h"
 #include "foundation/ui/inputeditbde.h"
 #include "foundation/ui/messages.h"
 #include "insurance/exchangestate.h"
@@ -32,33 +33,6 @@ const QString kKeyHint = QStringLiteral("(Ins键定位网格、Del键删除、�
 // The card button is hidden in these windows too.
 const char* const kFeeEntryOnly[] = {"btnYJS000", "btnXGGYZFBL", "btnYJDL", "btnYJXG", "cxzbox1",
                                      "chkBFSYB",  "btnTKTSCL",   "edDZQB",  "BitBtn1"};
-
-// The special-item window (pre-estimate, address and telephone) and the chronic window (the
-// prescription count, Alt+W) differ only here.
-TSchemeProfile residents(const QString& objectName, const QString& caption, bool specialItems) {
-    TSchemeProfile p;
-    p.objectName = objectName;
-    p.chargeCaption = caption;
-    p.loadCaptionLead = caption + QStringLiteral(" -- [医保账户余额:");
-    p.selfPayRule = TSchemeProfile::SelfPayRule::InsuranceName;
-    p.selfPayName = QStringLiteral("番禺居民医保");
-    p.mappingFeeClass = QStringLiteral("番禺居民医保");
-    p.mapOnlyFullSelfPay = true;  // the scheme's codes only for the scheme's patient
-    p.redWhenRatioNotOne = true;
-    p.selectionSplits = true;
-    p.submitName = QStringLiteral("btnPYYB");
-    p.submitCaption = specialItems ? QStringLiteral("提交番禺居民") : QStringLiteral("提交番禺居民(&W)");
-    p.preEstimate = specialItems;
-    p.readsAddress = specialItems;
-    p.docLabel = specialItems ? TSchemeProfile::DocLabel::None : TSchemeProfile::DocLabel::PrescriptionCount;
-    p.okShown = false;
-    p.withdrawShown = false;
-    p.handOver = TSchemeProfile::HandOver::Residents;
-    p.bindProcedure = QStringLiteral("SP_SF_PYJMYBSF_BCREG0");
-    p.trueSelfPayName = QStringLiteral("番禺居民医保");
-    p.codeCheck = TSchemeProfile::CodeCheck::FeeClassMapping;
-    return p;
-}
 
 TSchemeProfile guangzhou(const QString& objectName, const QString& captionLead, TSchemeProfile::DocLabel label,
                          bool idDocument) {
@@ -103,6 +77,35 @@ TSchemeProfile railway() {
 }
 
 }  // namespace
+
+// The special-item window (pre-estimate, address and telephone) and the chronic window (the
+// prescription count, Alt+W) differ only here.
+TSchemeProfile ResidentsProfile(bool specialItems) {
+    const QString objectName = specialItems ? QStringLiteral("frmMZSF_FYXX00_REG000_pyjmmt") : QStringLiteral("frmMZSF_FYXX00_REG000_pyjmyb");
+    const QString caption = specialItems ? QStringLiteral("门诊病人费用登记(番禺居民门特)") : QStringLiteral("门诊病人费用登记(番禺居民门慢项目登记)");
+    TSchemeProfile p;
+    p.objectName = objectName;
+    p.chargeCaption = caption;
+    p.loadCaptionLead = caption + QStringLiteral(" -- [医保账户余额:");
+    p.selfPayRule = TSchemeProfile::SelfPayRule::InsuranceName;
+    p.selfPayName = QStringLiteral("番禺居民医保");
+    p.mappingFeeClass = QStringLiteral("番禺居民医保");
+    p.mapOnlyFullSelfPay = true;  // the scheme's codes only for the scheme's patient
+    p.redWhenRatioNotOne = true;
+    p.selectionSplits = true;
+    p.submitName = QStringLiteral("btnPYYB");
+    p.submitCaption = specialItems ? QStringLiteral("提交番禺居民") : QStringLiteral("提交番禺居民(&W)");
+    p.preEstimate = specialItems;
+    p.readsAddress = specialItems;
+    p.docLabel = specialItems ? TSchemeProfile::DocLabel::None : TSchemeProfile::DocLabel::PrescriptionCount;
+    p.okShown = false;
+    p.withdrawShown = false;
+    p.handOver = TSchemeProfile::HandOver::Residents;
+    p.bindProcedure = QStringLiteral("SP_SF_PYJMYBSF_BCREG0");
+    p.trueSelfPayName = QStringLiteral("番禺居民医保");
+    p.codeCheck = TSchemeProfile::CodeCheck::FeeClassMapping;
+    return p;
+}
 
 TSchemeProfile EmployeeLimitedItemsProfile() {
     TSchemeProfile p;
@@ -486,13 +489,20 @@ bool TfrmMZSF_FYXX00_SchemeBase::CheckEntries() {
     return false;
 }
 
-TfrmMZSF_FYXX00_REG000_pyjmmt::TfrmMZSF_FYXX00_REG000_pyjmmt(QMdiArea* mdiArea)
-    : TfrmMZSF_FYXX00_SchemeBase(residents(QStringLiteral("frmMZSF_FYXX00_REG000_pyjmmt"), QStringLiteral("门诊病人费用登记(番禺居民门特)"), true),
-                                 mdiArea) {}
-
-TfrmMZSF_FYXX00_REG000_pyjmyb::TfrmMZSF_FYXX00_REG000_pyjmyb(QMdiArea* mdiArea)
-    : TfrmMZSF_FYXX00_SchemeBase(residents(QStringLiteral("frmMZSF_FYXX00_REG000_pyjmyb"), QStringLiteral("门诊病人费用登记(番禺居民门慢项目登记)"), false),
-                                 mdiArea) {}
+bool TfrmMZSF_FYXX00_SchemeBase::AskUnbilledOrders() {
+    const QLineEdit* regNo = Edit(QStringLiteral("edMZH000"));
+    const QString visit = regNo ? regNo->text().trimmed() : QString();
+    if (visit.isEmpty()) return false;
+    DbQuery q(&dm().DBHis);
+    q.SetSql(QStringLiteral("select YJDJH0 from VW_SF_YJYW00 where CXDJH0 is null and SFDJH0 + 0 = 0 and XMZT00 = '1' "
+                            "and BRID00 = cast(:id as numeric) and GHH000 = :ghh"));
+    q.Bind(QStringLiteral("id"), PatientId);
+    q.Bind(QStringLiteral("ghh"), PadRight(visit, 12, u' '));
+    bool waiting = false;
+    for (q.Open(); !q.Eof() && !waiting; q.Next()) waiting = !IsOrderListed(q.Field(0).AsString().trimmed());
+    q.Close();
+    return waiting && AskYesNo(QStringLiteral("该病人还有医技单未记账,是否先添加医技单后,再继续?"), QStringLiteral("还有未记账的医技单"));
+}
 
 TfrmMZSF_FYXX00_REG000_gdyb::TfrmMZSF_FYXX00_REG000_gdyb(QMdiArea* mdiArea)
     : TfrmMZSF_FYXX00_FrontServerBase(guangzhou(QStringLiteral("frmMZSF_FYXX00_REG000_gdyb"), QStringLiteral("门诊病人费用登记 -- [医保账户余额:"),
@@ -533,8 +543,6 @@ TfrmMZSF_FYXX00_SchemeBase* OpenSchemeWindowForVisit(const QString& className, c
     return w;
 }
 
-KAVREL_REGISTER_WINDOW(TfrmMZSF_FYXX00_REG000_pyjmmt, [](const TWindowRequest&) { return new TfrmMZSF_FYXX00_REG000_pyjmmt; });
-KAVREL_REGISTER_WINDOW(TfrmMZSF_FYXX00_REG000_pyjmyb, [](const TWindowRequest&) { return new TfrmMZSF_FYXX00_REG000_pyjmyb; });
 KAVREL_REGISTER_WINDOW(TfrmMZSF_FYXX00_REG000_gdyb, [](const TWindowRequest&) { return new TfrmMZSF_FYXX00_REG000_gdyb; });
 KAVREL_REGISTER_WINDOW(TfrmMZSF_FYXX00_REG000_gdmt, [](const TWindowRequest&) { return new TfrmMZSF_FYXX00_REG000_gdmt; });
 KAVREL_REGISTER_WINDOW(TfrmMZSF_FYXX00_REG000_gtyb, [](const TWindowRequest&) { return new TfrmMZSF_FYXX00_REG000_gtyb; });

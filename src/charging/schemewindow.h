@@ -7,6 +7,7 @@
 // are their schemes' own.
 #include "charging/feeentrywindow.h"
 #include "charging/openvisit.h"
+#include "charging/residentscheme.h"
 #include "foundation/text/money.h"
 #include "insurance/frontexchange.h"
 
@@ -101,6 +102,9 @@ public:
     // the focus placed).
     bool CheckEntries();
 
+    // The visit's medical-technology orders not in the grid: true when the cashier stops to add them first.
+    bool AskUnbilledOrders();
+
     // After an upload the grid takes no key and opens no cell; only the windows whose scheme
     // uploads take the lock.
     void SetItemsSubmitted(bool on);
@@ -191,19 +195,66 @@ private:
     bool saving_ = false;  // a save runs: F12 again, or the settlement's confirmation, saves nothing more
 };
 
+// The residents' two windows (residentschemewindow.cpp): the submission to the residents' scheme
+// (their step lists differ), its settlement shown to confirm or cancel, the withdrawal, the save
+// bound to the settlement. A submitted window asks before it closes and withdraws; one whose
+// withdrawal failed stays open. Open submissions of the visit are offered for withdrawal at opening.
+class TfrmMZSF_FYXX00_ResidentsBase : public TfrmMZSF_FYXX00_SchemeBase {
+    Q_OBJECT
+public:
+    TfrmMZSF_FYXX00_ResidentsBase(const TSchemeProfile& profile, bool chronic, QMdiArea* mdiArea);
+
+    bool Chronic() const { return chronic_; }
+    QString PreEstimateFlag = QStringLiteral("N");
+    // "提交番禺居民", "预估算" and the hidden "撤消提交".
+    void btnPYYBClick();
+    void btnYJClick();
+    void btnCXTJClick();
+    void SubmitSpecialItems();
+    // Rows without an item name deleted, the grid priced again.
+    void RemoveEmptyRows();
+    // True when the cashier stops to add the visit's unbilled orders first.
+    bool CheckUnbilledOrders();
+    // Function 2003 for the visit record number; true when the scheme confirmed.
+    bool CancelVisitRegistration(const QString& visitRecordNo);
+    // The item rows the grid's shelf packages add to one row per line.
+    int CountShelfComponentRows() const;
+    const TResidentSubmission& Submission() const { return submission_; }
+    void btnOKClick() override;
+
+protected:
+    void SchemeCharged() override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void ApplyResidentState();
+    bool ShowSettlement(bool preEstimate);
+    void OfferOpenSubmissions();
+    bool chronic_;
+    ResidentSchemeSubmitter submitter_;
+    TResidentSubmission submission_;
+    bool busy_ = false;
+    bool offered_ = false;
+};
+
 // Residents' special items (番禺居民门特).
-class TfrmMZSF_FYXX00_REG000_pyjmmt : public TfrmMZSF_FYXX00_SchemeBase {
+class TfrmMZSF_FYXX00_REG000_pyjmmt : public TfrmMZSF_FYXX00_ResidentsBase {
     Q_OBJECT
 public:
     explicit TfrmMZSF_FYXX00_REG000_pyjmmt(QMdiArea* mdiArea = nullptr);
 };
 
 // Residents' chronic diseases (番禺居民门慢), opened from the fee search for a "番禺居民医保" visit.
-class TfrmMZSF_FYXX00_REG000_pyjmyb : public TfrmMZSF_FYXX00_SchemeBase {
+class TfrmMZSF_FYXX00_REG000_pyjmyb : public TfrmMZSF_FYXX00_ResidentsBase {
     Q_OBJECT
 public:
     explicit TfrmMZSF_FYXX00_REG000_pyjmyb(QMdiArea* mdiArea = nullptr);
 };
+
+// The residents' windows' profile: special items (pre-estimate, address) or chronic diseases.
+TSchemeProfile ResidentsProfile(bool specialItems);
 
 // The Guangzhou windows (frontcharge.cpp): the items uploaded to the scheme's front database, the
 // charge saved against the settlement the scheme's client wrote back there. Each upload is recorded

@@ -350,6 +350,7 @@ void TfrmMZSF_FYXX00_Search::SetTKSFBXZBR_Search(const QString& flag) { SpecialR
 
 void TfrmMZSF_FYXX00_Search::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    if (!SchemeCaption().isEmpty()) setWindowTitle(SchemeCaption());
     if (shown_) return;
     shown_ = true;
     SetupCardEdit(BitBtn1, edICKH00);

@@ -114,6 +114,8 @@ protected:
     bool ListOpen() const { return listOpen_; }
     // the list's rows carry YBGHH0 and FBBH00 (the front-server searches' buttons and question)
     virtual bool ListsLinkColumns() const { return false; }
+    // The caption a scheme's search shows whatever its mode; empty keeps the mode's caption.
+    virtual QString SchemeCaption() const { return QString(); }
 
 private:
     void FillGrid();

@@ -15,7 +15,9 @@
 #include "foundation/ui/messages.h"
 #include "printing/printgrid.h"
 #include "printing/gridreport.h"
+#include "printing/printframe.h"
 #include "printing/reportform.h"
+#include "printing/templateeditor.h"
 #include "reports/accountingitems.h"
 #include "reports/splitprint.h"
 #include "shell/windowregistry.h"
@@ -24,6 +26,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -2225,6 +2229,247 @@ void TFrmMZSF_MZZKGH_TJ0000::SpecialPrint() {
     PrintGrid(grid, title, period, ReportWindow::SignOffLine(), QString());
 }
 
+// ---------------------------------------------------------------- departments' daily work report
+
+namespace {
+const QStringList kDailyWorkFields = {QStringLiteral("XMHJ00"), QStringLiteral("GHKS88"), QStringLiteral("BMMC00"),
+                                      QStringLiteral("ZYBRS0"), QStringLiteral("NICU00"), QStringLiteral("ZYYJBL"),
+                                      QStringLiteral("ZYTJBL"), QStringLiteral("ZYWZBR"), QStringLiteral("ZYSWRS"),
+                                      QStringLiteral("ZYZDCY"), QStringLiteral("BMMC01"), QStringLiteral("MZGHS0"),
+                                      QStringLiteral("MZJCLB"), QStringLiteral("JCSL00")};
+const QString kWard = QStringLiteral("病        房|");
+const QString kOutpatient = QStringLiteral("门        诊|");
+
+QString wlChineseDate(const QString& yyyymmdd) {
+    return yyyymmdd.left(4) + QStringLiteral("年") + yyyymmdd.mid(4, 2) + QStringLiteral("月") + yyyymmdd.mid(6, 2) + QStringLiteral("日");
+}
+
+TReportSpec dailyWorkSpec(TFrm_GKSGZRBB* self) {
+    TReportSpec s;
+    s.objectName = QStringLiteral("Frm_GKSGZRBB");
+    s.caption = QStringLiteral("各科室工作日报表");
+    s.rule = TPeriodRule::D;
+    s.times = false;
+    s.periodCaption = QStringLiteral("日期:");
+    s.toCaption = QStringLiteral("--");
+    s.queryName = QStringLiteral("TbtnFetchData");
+    s.queryCaption = QStringLiteral("统计(&T)");
+    s.listPrint = false;
+    s.specialName = QStringLiteral("TbtnPrint");
+    s.columnSetup = true;
+    s.writesResults = true;
+    s.footerRow = true;
+    const QString n = QStringLiteral("G");
+    s.columns = {{QStringLiteral("ZYBRS0"), kWard + QStringLiteral("病人数"), 60, n},
+                 {QStringLiteral("BMMC00"), QStringLiteral("科  别"), 108},
+                 {QStringLiteral("NICU00"), kWard + QStringLiteral("NICU"), 60, n},
+                 {QStringLiteral("ZYYJBL"), kWard + QStringLiteral("一级病人"), 60, n},
+                 {QStringLiteral("ZYTJBL"), kWard + QStringLiteral("特级病人"), 60, n},
+                 {QStringLiteral("ZYWZBR"), kWard + QStringLiteral("危重病人"), 60, n},
+                 {QStringLiteral("ZYSWRS"), kWard + QStringLiteral("死  亡"), 60, n},
+                 {QStringLiteral("ZYZDCY"), kWard + QStringLiteral("自动出院"), 60, n},
+                 {QStringLiteral("BMMC01"), QStringLiteral("科别"), 106},
+                 {QStringLiteral("MZGHS0"), kOutpatient + QStringLiteral("病人数"), 60, n},
+                 {QStringLiteral("MZJCLB"), kOutpatient + QStringLiteral("辅助科"), 67},
+                 {QStringLiteral("JCSL00"), kOutpatient + QStringLiteral("人次数"), 60, n}};
+    s.listInRun = [](ReportWindow& w, DbQuery& q) -> std::optional<TReportSql> {
+        const TReportPeriod p = w.Period();
+        StoredProc proc(QStringLiteral("SP_SF_MZZYKSGZRB"));
+        proc.In(QStringLiteral("AS_TJRQ00"), p.fromDate).In(QStringLiteral("AS_JSRQ00"), p.toDate);
+        proc.Out(QStringLiteral("AD_ID0000")).Messages();
+        dm().ExecProcIn(q, proc);
+        if (proc.Failed()) {
+            w.Fail(QStringLiteral("各科室工作日报表!"), proc.YHMSG0(), proc.SYSMSG());
+            return std::nullopt;
+        }
+        w.setProperty("kvBatch", proc.Value(QStringLiteral("AD_ID0000")).toLongLong());
+        TReportSql r;
+        r.sql = QStringLiteral(
+            "select XMHJ00, GHKS88, case when GHKS01 = 9999 then '合计' else BEIZH1 end as BMMC00, GHKS02 as ZYBRS0,"
+            " GHKS03 as NICU00, GHKS04 as ZYYJBL, GHKS13 as ZYTJBL, GHKS05 as ZYWZBR, GHKS06 as ZYSWRS, GHKS07 as ZYZDCY,"
+            " case when GHKS11 = 9999 then '合计' else BEIZH2 end as BMMC01, GHKS08 as MZGHS0,"
+            " case when GHKS10 = 9999 then '合计' else BEIZH3 end as MZJCLB, GHKS09 as JCSL00"
+            " from BM_GHKSTJ where ID0000 = :lvID0000 and GHRQ00 = '100' order by XMHJ00");
+        r.binds.append({QStringLiteral("lvID0000"), w.property("kvBatch").toLongLong()});
+        return r;
+    };
+    s.discard = [](ReportWindow& w, DbQuery& q) { wlDeleteBatch(q, QStringLiteral("BM_GHKSTJ"), w.property("kvBatch").toLongLong()); };
+    s.specialTitle = [](const ReportWindow&) { return wlShortName() + QStringLiteral("各科工作日报表"); };
+    s.specialPeriod = [self](const ReportWindow&) { return self->PeriodText(); };
+    s.specialNote = [self](const ReportWindow&) { return self->PrintDateText(); };
+    return s;
+}
+}  // namespace
+
+TFrm_GKSGZRBB::TFrm_GKSGZRBB(QMdiArea* area) : ReportWindow(dailyWorkSpec(this), area) {
+    setKeyPreview(true);
+    BtnTSDY->setText(QStringLiteral("打印(&P)"));
+    btnShow->setObjectName(QStringLiteral("TbtnShow"));
+    btnShow->setText(QStringLiteral("选项(&E)"));
+    BtnExit->setObjectName(QStringLiteral("ToolButtonClose"));
+    TbtnFR3Print = new QPushButton(QStringLiteral("Fr3打印"), this);
+    TbtnFR3Print->setObjectName(QStringLiteral("TbtnFR3Print"));
+    ExtraRow()->addStretch();
+    ExtraRow()->addWidget(TbtnFR3Print);
+    edFromDate->setObjectName(QStringLiteral("dtmpckr_RQ"));
+    edToDate->setObjectName(QStringLiteral("dtmpckr_JSRQ"));
+    // the tool bar's buttons are always enabled
+    for (QPushButton* b : {BtnTSDY, btnShow}) b->setEnabled(true);
+    connect(qryResult, &TGridQuery::DataChanged, this, [this] {
+        for (QPushButton* b : {BtnTSDY, btnShow}) b->setEnabled(true);
+    });
+    disconnect(BtnQuery, &QPushButton::clicked, nullptr, nullptr);
+    connect(BtnQuery, &QPushButton::clicked, this, [this] { TbtnFetchDataClick(); });
+    disconnect(btnShow, &QPushButton::clicked, nullptr, nullptr);
+    connect(btnShow, &QPushButton::clicked, this, [this] { TbtnShowClick(); });
+    connect(TbtnFR3Print, &QPushButton::clicked, this, [this] { TbtnFR3PrintClick(); });
+}
+
+void TFrm_GKSGZRBB::SetUpDefaults() {
+    ReportWindow::SetUpDefaults();
+    try {
+        LoadGridColumns(QStringLiteral("Kavrel"), this);
+    } catch (const EDatabaseError& e) {
+        ShowDbError(QStringLiteral("错误"), QStringLiteral("读取列表的显示设置失败"), e.message());
+    }
+    const QDate yesterday = AppClock::now().date().addDays(-1);
+    edFromDate->setDate(yesterday);
+    edToDate->setDate(yesterday);
+}
+
+void TFrm_GKSGZRBB::TbtnFetchDataClick() {
+    if (edToDate->date() < edFromDate->date()) return;
+    RunQuery();
+}
+
+void TFrm_GKSGZRBB::TbtnShowClick() {
+    ShowColumns();
+    try {
+        SaveGridColumns(grid, QStringLiteral("Kavrel"), objectName());
+    } catch (const EDatabaseError& e) {
+        ShowDbError(QStringLiteral("错误"), QStringLiteral("保存列表的显示设置失败"), e.message());
+    }
+}
+
+QString TFrm_GKSGZRBB::PeriodText() const {
+    const TReportPeriod p = Period();
+    return wlChineseDate(p.fromDate) + QStringLiteral("--") + wlChineseDate(p.toDate);
+}
+
+QString TFrm_GKSGZRBB::PrintDateText() const {
+    return QStringLiteral("统计:") + LoginSession.OperatorName + QStringLiteral(" 制表时间:") + wlToday();
+}
+
+TemplateDataSet TFrm_GKSGZRBB::ResultSet() const {
+    TemplateDataSet set;
+    set.name = QStringLiteral("frxDBDataset1");
+    set.fields = kDailyWorkFields;
+    if (!qryResult->Active()) return set;
+    for (int r = 0; r < qryResult->RecordCount(); ++r) {
+        QStringList row;
+        for (const QString& f : set.fields) row << qryResult->DisplayText(r, f);
+        set.rows << row;
+    }
+    return set;
+}
+
+void TFrm_GKSGZRBB::TbtnFR3PrintClick() {
+    const QString name = QString::fromUtf8(kDepartmentDailyWorkTemplate);
+    if (!QFileInfo::exists(QFileInfo(QDir(PrintTemplateFolder()), name).filePath())) {
+        ShowTypedBox(QStringLiteral("各科工作日报表 打印模板不存在，请和管理员联系！"), -1);
+        return;
+    }
+    ReportDocument tpl;
+    if (!LoadTemplateDocument(name, QStringLiteral("各科工作日报表 打印模板不存在，请和管理员联系！"), tpl)) return;
+    const QMap<QString, QString> memos{{QStringLiteral("Memo_TJRQ"), PeriodText()},
+                                       {QStringLiteral("Memo_PrintDate"), PrintDateText()}};
+    // the print dialog stays off: the pages are previewed
+    OutputTemplateDocument(FillTemplateBands(tpl, {ResultSet()}), QStringLiteral("N"), memos);
+}
+
+void TFrm_GKSGZRBB::DesignTemplate() {
+    const QString folder = PrintTemplateFolder();
+    const QString file = QFileInfo(QDir(folder), QString::fromUtf8(kDepartmentDailyWorkTemplate)).filePath();
+    if (!QFileInfo::exists(file)) {
+        ShowCaptionedBox(QStringLiteral("提示"),
+                         QStringLiteral("系统找不到程序目录 ") + folder + QStringLiteral(" 下的 各科工作日报表.fr3 文件，请确认是否存在该文件！"),
+                         IconInformation);
+        return;
+    }
+    auto* editor = new TfrmReportTemplateEditor(file, this);
+    editor->setAttribute(Qt::WA_DeleteOnClose);
+    editor->Provided = [this] {
+        TemplateDataSet set = ResultSet();
+        set.rows.clear();
+        return QList<TemplateDataSet>{set};
+    };
+    editor->RequiredObjects = {QStringLiteral("Memo_TJRQ"), QStringLiteral("Memo_PrintDate")};
+    editor->PreviewData = [this] { return QList<TemplateDataSet>{ResultSet()}; };
+    editor->PreviewMemos = {{QStringLiteral("Memo_TJRQ"), PeriodText()}, {QStringLiteral("Memo_PrintDate"), PrintDateText()}};
+    editor->show();
+}
+
+void TFrm_GKSGZRBB::FormKeyDown(QObject* sender, int& key, Qt::KeyboardModifiers shift) {
+    ReportWindow::FormKeyDown(sender, key, shift);
+    if (key == Qt::Key_F12 && (shift & Qt::ControlModifier)) {
+        key = 0;
+        DesignTemplate();
+    }
+}
+
+ReportDocument DepartmentDailyWorkDefaultTemplate() {
+    struct Column {
+        QString field, head;
+        double width;
+        bool text;
+    };
+    const QList<Column> columns = {
+        {QStringLiteral("BMMC00"), QStringLiteral("科  别"), 28, true},   {QStringLiteral("ZYBRS0"), QStringLiteral("病人数"), 14, false},
+        {QStringLiteral("NICU00"), QStringLiteral("NICU"), 14, false},     {QStringLiteral("ZYYJBL"), QStringLiteral("一级病人"), 16, false},
+        {QStringLiteral("ZYTJBL"), QStringLiteral("特级病人"), 16, false}, {QStringLiteral("ZYWZBR"), QStringLiteral("危重病人"), 16, false},
+        {QStringLiteral("ZYSWRS"), QStringLiteral("死  亡"), 14, false},   {QStringLiteral("ZYZDCY"), QStringLiteral("自动出院"), 16, false},
+        {QStringLiteral("BMMC01"), QStringLiteral("科别"), 28, true},      {QStringLiteral("MZGHS0"), QStringLiteral("病人数"), 16, false},
+        {QStringLiteral("MZJCLB"), QStringLiteral("辅助科"), 28, true},    {QStringLiteral("JCSL00"), QStringLiteral("人次数"), 16, false}};
+    const double left = 10, right = 287;
+    const auto line = [](double x1, double y, double x2) { return TemplateLineOp(x1, y, x2, y); };
+    ReportDocument doc;
+    doc.title = QStringLiteral("各科工作日报表");
+    ReportPage page;
+    page.widthMm = 297, page.heightMm = 210;
+    ReportOp title = TemplateTextOp(QStringLiteral("Memo_Title"), QRectF(left, 8, right - left, 8), QStringLiteral("各科工作日报表"), 15, true);
+    title.align = int(Qt::AlignCenter);
+    ReportOp period = TemplateTextOp(QStringLiteral("Memo_TJRQ"), QRectF(left, 18, right - left, 5), QStringLiteral("Memo_TJRQ"), 9);
+    period.align = int(Qt::AlignCenter);
+    page.ops << title << period << line(left, 24, right);
+    double x = left;
+    for (const Column& c : columns) {
+        page.ops << TemplateCellOp(QStringLiteral("Head") + c.field, QRectF(x, 24.5, c.width, 5), c.head, 8,
+                                   int(Qt::AlignHCenter | Qt::AlignVCenter));
+        x += c.width;
+    }
+    page.ops << line(left, 30, right) << line(left, 186, right);
+    page.ops << TemplateTextOp(QStringLiteral("Memo_PrintDate"), QRectF(left, 189, 160, 5), QStringLiteral("Memo_PrintDate"), 9);
+    ReportOp no = TemplateTextOp(QStringLiteral("MemoPage"), QRectF(right - 60, 194, 60, 5), QStringLiteral("第 %PAGE% 页 共 %PAGES% 页"), 9);
+    no.align = int(Qt::AlignRight | Qt::AlignVCenter);
+    no.flags |= ReportOp::PageVars;
+    page.ops << no;
+    doc.pages << page;
+    doc.bandsTopMm = 31;
+    doc.bandsBottomMm = 185;
+    ReportDataBand band;
+    band.name = QStringLiteral("MasterData1");
+    band.dataset = QStringLiteral("frxDBDataset1");
+    band.heightMm = 5.5;
+    x = left;
+    for (const Column& c : columns) {
+        band.ops << TemplateCellOp(c.field, QRectF(x, 0, c.width - 0.5, 5), QStringLiteral("[frxDBDataset1.%1]").arg(c.field), 8,
+                                   int((c.text ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter));
+        x += c.width;
+    }
+    doc.bands << band;
+    return doc;
+}
+
 // ---------------------------------------------------------------- menu
 
 namespace {
@@ -2245,6 +2490,7 @@ QWidget* wlOpenWithLists(W* w) {
 KAVREL_REGISTER_WINDOW(TfrmMZSF_GHKS00_TJ0000, [](const TWindowRequest&) { return wlOpenStatistics(new TfrmMZSF_GHKS00_TJ0000); });
 KAVREL_REGISTER_WINDOW(TfrmMZSF_GHLBTJ, [](const TWindowRequest&) { return wlOpenStatistics(new TfrmMZSF_GHLBTJ); });
 KAVREL_REGISTER_WINDOW(TFrmMZSF_BB_ksghstj, [](const TWindowRequest&) { return wlOpenStatistics(new TFrmMZSF_BB_ksghstj); });
+KAVREL_REGISTER_WINDOW(TFrm_GKSGZRBB, [](const TWindowRequest&) { return wlOpenStatistics(new TFrm_GKSGZRBB); });
 KAVREL_REGISTER_WINDOW(TfrmMZSF_ysdnsyqktj, [](const TWindowRequest&) { return wlOpenStatistics(new TfrmMZSF_ysdnsyqktj); });
 KAVREL_REGISTER_WINDOW(TfrmMZSF_ysyxghtj, [](const TWindowRequest&) { return wlOpenWithLists(new TfrmMZSF_ysyxghtj); });
 KAVREL_REGISTER_WINDOW(TfrmMZSF_YSGZL0_TJ0000, [](const TWindowRequest&) { return wlOpenWithLists(new TfrmMZSF_YSGZL0_TJ0000); });

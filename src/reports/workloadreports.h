@@ -5,6 +5,7 @@
 #include "reports/reportwindow.h"
 #include "reports/registrationreports.h"
 #include "printing/sheet.h"
+#include "printing/templatebands.h"
 
 #include <QDialog>
 
@@ -229,6 +230,32 @@ public:
     TExpandComboBox *edkemc00, *edghlb;
     QStringList excludedDepartments, excludedDoctors;
 };
+
+// The departments' daily work report: ward, outpatient and auxiliary figures of each department side
+// by side over a span of days, printed as the grid or through its template.
+inline constexpr char kDepartmentDailyWorkTemplate[] = "各科工作日报表.fr3";
+
+class TFrm_GKSGZRBB : public ReportWindow {
+    Q_OBJECT
+public:
+    explicit TFrm_GKSGZRBB(QMdiArea* area = nullptr);
+    // The operator's stored layout, both dates yesterday.
+    void SetUpDefaults();
+    void TbtnFetchDataClick();   // nothing when the end date is before the start date
+    void TbtnShowClick();        // the column chooser, then the layout stored
+    void TbtnFR3PrintClick();
+    void DesignTemplate();       // Ctrl+F12
+    QString PeriodText() const;  // "2026年12月19日--2026年12月19日"
+    QString PrintDateText() const;
+    TemplateDataSet ResultSet() const;
+    void FormKeyDown(QObject* sender, int& key, Qt::KeyboardModifiers shift) override;
+
+    QPushButton* TbtnFR3Print;
+};
+
+// The shipped default of "各科工作日报表.fr3": the memos Memo_TJRQ and Memo_PrintDate and a data band
+// over "frxDBDataset1" with the report's columns.
+ReportDocument DepartmentDailyWorkDefaultTemplate();
 
 // ---------------------------------------------------------------- specialty workload
 

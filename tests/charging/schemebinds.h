@@ -8,8 +8,7 @@ namespace schemebinds {
 // The schemes' binds as their issues will bring them: "FAIL" as the settlement number refuses,
 // "RAISE" fails as a database error does, any other books the fund's part on the charge's
 // settlement ("SPLIT3" then gives its invoice two more of its group, self-paid 10% and 20%). The
-// Guangzhou bind's name has the front server's refund booking today: it is put aside while the
-// stand-in takes its place.
+// Guangzhou and residents' binds are put aside while the stand-ins take their places.
 inline const char* const kStandInBody = " language plpgsql as $$ begin AS_YHMSG0 := ''; AS_SYSMSG := ''; "
                                  "if %1 = 'FAIL' then AS_YHMSG0 := '医保结算单绑定失败!'; return; end if; "
                                  "if %1 = 'RAISE' then perform 1 / 0; end if; "
@@ -22,9 +21,12 @@ inline const char* const kStandInBody = " language plpgsql as $$ begin AS_YHMSG0
                                  "(currval('SQ_SF_PJSYQK_PJH000'), 1, '西药费', 1, 0.1 * i); end loop; end if; end $$";
 inline const QString kGuangzhouSignature = QStringLiteral(
     "SP_SF_GDYBSF00_BCREG0(varchar, numeric, numeric, numeric, numeric, varchar, varchar, varchar, numeric, varchar, varchar)");
+inline const QString kResidentsSignature = QStringLiteral(
+    "SP_SF_PYJMYBSF_BCREG0(numeric, numeric, varchar, varchar, varchar, numeric, numeric, numeric, numeric, numeric, varchar, varchar)");
 
 inline void Install(const std::function<void(const QString&)>& exec) {
     exec("alter procedure " + kGuangzhouSignature + " rename to kvt_gdybsf00_aside");
+    exec("alter procedure " + kResidentsSignature + " rename to kvt_pyjmybsf_aside");
     exec(QStringLiteral("create procedure SP_SF_GDYBSF00_BCREG0(AS_YBDJH0 varchar, AD_JZDH00 numeric, AD_ZFJE00 numeric, "
                                 "AD_TCJJZF numeric, AD_YYFDJE numeric, AS_YBJZRQ varchar, AS_YBJZSJ varchar, "
                                 "AS_SFXZZF varchar default 'N', AD_TKHJJE numeric default 0, inout AS_YHMSG0 varchar default null, "
@@ -38,9 +40,9 @@ inline void Install(const std::function<void(const QString&)>& exec) {
 }
 
 inline void Remove(const std::function<void(const QString&)>& exec) {
-    exec("drop procedure if exists " + kGuangzhouSignature +
-                 "; drop procedure if exists SP_SF_PYJMYBSF_BCREG0(numeric, numeric, varchar, varchar, varchar, numeric, numeric, "
-                 "numeric, numeric, numeric, varchar, varchar)");
+    exec("drop procedure if exists " + kGuangzhouSignature + "; drop procedure if exists " + kResidentsSignature);
+    exec("alter procedure kvt_pyjmybsf_aside(numeric, numeric, varchar, varchar, varchar, numeric, numeric, numeric, numeric, "
+                 "numeric, varchar, varchar) rename to SP_SF_PYJMYBSF_BCREG0");
     exec("alter procedure kvt_gdybsf00_aside(varchar, numeric, numeric, numeric, numeric, varchar, varchar, varchar, "
                  "numeric, varchar, varchar) rename to SP_SF_GDYBSF00_BCREG0");
 }

@@ -32,6 +32,8 @@
 
 #include <gtest/gtest.h>
 #include <optional>
+#include <QCheckBox>
+#include <QRadioButton>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>

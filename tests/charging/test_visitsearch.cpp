@@ -36,6 +36,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 namespace test_visitsearch {
 
@@ -1074,11 +1075,11 @@ TEST_F(Search, ResidentsSchemeFlow) {
     EXPECT_TRUE(feeWindows().isEmpty());
     DialogHook::clear();
 
-    // Normal: 4002 then 1001 with the identity number; no disease dialog installed counts as
-    // cancelled, and the copy still opens. The bridge was initialised once.
+    // Normal: 4002 then 1001 with the identity number; the disease choice cancelled, the copy
+    // still opens. The bridge was initialised once.
     bridges.status = "1";
     bridges.calls.clear();
-    DialogHook::pushAnswer(true);
+    DialogHook::pushDriver(cancelDiseasePicker);  // 是 to the scheme, then the choice cancelled
     w->OpenSelectedVisit();
     EXPECT_EQ(bridges.calls, QStringList({"5:4002:440100198001010011", "2:1001:440100198001010011"}));
     EXPECT_EQ(bridges.inits, 1);
@@ -1174,7 +1175,7 @@ TEST_F(Search, DistrictSchemeRepliesDecideWhetherTheCopyOpens) {
         TfrmMZSF_FYXX00_Search* w = search("收费登记");
         typeAndEnter(w->edGHH000, "000000009801");
         DialogHook::clear();
-        if (c.employees && c.opens) DialogHook::pushDriver(cancelDiseasePicker);  // connect, no disease
+        if (c.opens) DialogHook::pushDriver(cancelDiseasePicker);  // connect, no disease
         else DialogHook::pushAnswer(true);  // connect to the scheme
         QTest::keyClick(w->DBGrid1, Qt::Key_Return);
         QApplication::processEvents();
@@ -1210,8 +1211,14 @@ TEST_F(Search, ABlankIdentityNumberIsAskedForAndLeftBlankStops) {
     cache_.append({"SF_SFQYPYJMYBJK", "Y"});
     testdb::exec("insert into IC_YBBRLB (FBBH00, YBLB00, YBMC00) values (1, 'PJ98', '番禺居民医保') on conflict do nothing");
     testdb::exec("update BM_BRXXB0 set YBLB00 = 'PJ98' where BRID00 = 9802");
-    registered_ << "TfrmMZSF_FYXX00_REG000_pyjmyb";
+    registered_ << "TfrmMZSF_FYXX00_REG000_pyjmyb" << "TfrmMZSF_pyjmyb_tsbz";
     RegisterWindowClass("TfrmMZSF_FYXX00_REG000_pyjmyb", [](const TWindowRequest&) { return new TfrmMZSF_FYXX00_REG000; });
+    // the disease choice cancelled as it opens
+    RegisterWindowClass("TfrmMZSF_pyjmyb_tsbz", [](const TWindowRequest&) {
+        auto* d = new QDialog;
+        QTimer::singleShot(0, d, [d] { d->reject(); });
+        return d;
+    });
     ScriptedBridges bridges;
     SetSchemeBridges(&bridges);
     TfrmMZSF_FYXX00_Search* w = search("收费登记");
@@ -1711,7 +1718,10 @@ TEST_F(Search, DistrictFlowsReachTheBridgeSimulators) {
         typeAndEnter(w->edGHH000, "000000009801");
         ASSERT_EQ(w->Rows().size(), 1);
         if (c.employees) DialogHook::pushDriver(cancelDiseasePicker);  // connect, no disease
-        else DialogHook::pushAnswer(true);  // connect the scheme
+        else {
+            DialogHook::pushAnswer(true);  // connect the scheme, no disease
+            DialogHook::pushDriver(cancelDiseasePicker);
+        }
         QTest::keyClick(w->DBGrid1, Qt::Key_Return);
         QApplication::processEvents();
         EXPECT_EQ(journal(c.log).filter(QRegularExpression("^Run")), c.calls) << boxTexts().join('\n').toStdString();

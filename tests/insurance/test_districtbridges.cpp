@@ -24,8 +24,11 @@
 namespace test_districtbridges {
 namespace {
 
+// The residents' settings in the wrapper's own layout (tests/insurance/si_jm.ini); the rest the demo's.
 QString demoFile(const QString& name) {
-    return QDir(QString::fromLocal8Bit(qgetenv("KAVREL_SOURCE_DIR"))).filePath(QStringLiteral("database/demo/") + name);
+    const QDir source(QString::fromLocal8Bit(qgetenv("KAVREL_SOURCE_DIR")));
+    if (name == QLatin1String("si_jm.ini")) return source.filePath(QStringLiteral("tests/insurance/si_jm.ini"));
+    return source.filePath(QStringLiteral("database/demo/") + name);
 }
 
 class DistrictBridges : public DbTest {

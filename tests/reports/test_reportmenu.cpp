@@ -122,7 +122,8 @@ TEST_F(ReportMenu, EveryWorkloadReportOpensFromItsEntry) {
                     {"Action_SF_YSGZLTJ", "TfrmMZSF_YSGZL0", "门诊医师工作量统计(Ostrel)", "门诊医生工作量统计（Ostrel）"},
                     {"Action_TJ_KSGZLHS", "TfrmMZSF_KSGZL0_TJ0000", "科室工作量核算", "门诊科室劳务费核算"},
                     {"Action_TJ_YSYYQKB", "TFrmMZSF_YYQKB", "医生预约情况表", "医生预约情况表"},
-                    {"Action_BB_MZZKGHTJ", "TFrmMZSF_MZZKGH_TJ0000", "门诊专科挂号工作量报表(广州)", "门诊专科工作量统计(广州)"}});
+                    {"Action_BB_MZZKGHTJ", "TFrmMZSF_MZZKGH_TJ0000", "门诊专科挂号工作量报表(广州)", "门诊专科工作量统计(广州)"},
+                    {"Action_TJ_GKSGZRBB", "TFrm_GKSGZRBB", "各科室工作日报表", "各科室工作日报表"}});
 }
 
 TEST_F(ReportMenu, EveryIncomeSummaryOpensFromItsEntry) {

@@ -9,6 +9,7 @@
 #include "foundation/ui/expandcombobox.h"
 #include "foundation/ui/messages.h"
 #include "foundation/parametercache.h"
+#include "previewpages.h"
 #include "printing/printframe.h"
 #include "reports/workloadreports.h"
 #include "shownboxes.h"
@@ -17,9 +18,11 @@
 
 #include <gtest/gtest.h>
 #include <cmath>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -627,6 +630,132 @@ TEST_F(Workload, SpecialtyWorkloadSumsTheLinesByItsKindsAndTitles) {
     }
     EXPECT_GT(specialty, Money());
     EXPECT_EQ(departments, specialty);
+}
+
+
+// The caption map keys batches of both batch sequences: however far one has run ahead, the other
+// stepping up to and past its number never draws it.
+TEST_F(Workload, TheTwoBatchNumberingsOfTheCaptionMapNeverMeet) {
+    const qlonglong a = q("select nextval('SQ_BM_YYSFTJ_ID0000')").toLongLong();
+    const qlonglong b = q("select nextval('SQ_BM_ghkstj_ID0000')").toLongLong();
+    ASSERT_NE(a, b);
+    const QString behind = a < b ? "SQ_BM_YYSFTJ_ID0000" : "SQ_BM_ghkstj_ID0000";
+    const qlonglong ahead = std::max(a, b);
+    const qlonglong steps = std::min<qlonglong>(std::llabs(a - b) + 2, 200000);
+    EXPECT_EQ(q(QString("select count(*) from (select nextval('%1') n from generate_series(1, %2)) x where n = %3")
+                    .arg(behind).arg(steps).arg(ahead)),
+              "0");
+    EXPECT_GT(q(QString("select nextval('%1')").arg(behind)).toLongLong(), ahead);
+}
+
+
+// The departments' daily work report: an end before the start does nothing; each part's rows end
+// in its total, against bare counts of the period; the template print fills both memos, and a
+// missing template is said (print) or boxed (Ctrl+F12).
+TEST_F(Workload, TheDailyWorkReportTotalsEachPartAndPrintsThroughItsTemplate) {
+    const QString shipped = QStringLiteral(KAVREL_SOURCE_TEMPLATES "/") + QString::fromUtf8(kDepartmentDailyWorkTemplate);
+    if (qEnvironmentVariableIsSet("KAVREL_WRITE_TEMPLATES")) {
+        ASSERT_TRUE(DepartmentDailyWorkDefaultTemplate().save(shipped));
+    }
+    ReportDocument loaded;
+    ASSERT_TRUE(loaded.load(shipped));
+    EXPECT_EQ(loaded.bands.size(), DepartmentDailyWorkDefaultTemplate().bands.size());
+    EXPECT_EQ(loaded.pages.first().ops.size(), DepartmentDailyWorkDefaultTemplate().pages.first().ops.size());
+
+    TFrm_GKSGZRBB w;
+    w.SetUpDefaults();
+    EXPECT_EQ(w.edFromDate->date(), date(-1));
+    EXPECT_EQ(w.edToDate->date(), date(-1));
+    EXPECT_EQ(w.edFromDate->objectName(), "dtmpckr_RQ");
+    const QString before = q("select count(*) from BM_GHKSTJ");
+    w.edFromDate->setDate(date(0));
+    w.edToDate->setDate(date(-1));
+    w.BtnQuery->click();
+    EXPECT_FALSE(w.qryResult->Active());
+    EXPECT_TRUE(DialogHook::shown().isEmpty()) << ShownBoxes().toStdString();
+
+    w.edFromDate->setDate(date(-40));
+    w.edToDate->setDate(date(0));
+    w.BtnQuery->click();
+    ASSERT_TRUE(DialogHook::shown().isEmpty()) << ShownBoxes().toStdString();
+    const TGridQuery& r = *w.qryResult;
+    ASSERT_GT(r.RecordCount(), 1);
+    EXPECT_EQ(r.DisplayText(0, "BMMC00"), "合计");
+    const QString from = day(-40), to = day(0);
+    const int outTotal = rowOf(r, "BMMC01", "合计");
+    const int auxTotal = rowOf(r, "MZJCLB", "合计");
+    ASSERT_GE(outTotal, 1);
+    ASSERT_GE(auxTotal, 0);
+    EXPECT_EQ(Money::parse(number(r, outTotal, "MZGHS0")),
+              Money::parse(q("select coalesce(sum(GHCS00), 0) from VW_SF_GHLSXX where CZRQ00 between '" + from + "' and '" + to +
+                             "' and GHKS00 is not null")));
+    EXPECT_GT(Money::parse(number(r, outTotal, "MZGHS0")), Money());
+    Money departments;
+    for (int i = 0; i < outTotal; ++i) departments = departments + Money::parse(number(r, i, "MZGHS0"));
+    EXPECT_EQ(departments, Money::parse(number(r, outTotal, "MZGHS0")));
+    EXPECT_EQ(Money::parse(number(r, auxTotal, "JCSL00")),
+              Money::parse(q("select count(*) from yj_ywzxjl where ZXRQ00 between '" + from + "' and '" + to + "' and ZXKSBH is not null")));
+    const int surgery = rowOf(r, "MZJCLB", q("select trim(BMMC00) from BM_BMBM00 where BMBH00 = 2202"));
+    ASSERT_GE(surgery, 0);
+    EXPECT_EQ(Money::parse(number(r, surgery, "JCSL00")),
+              Money::parse(q("select count(*) from yj_ywzxjl where ZXRQ00 between '" + from + "' and '" + to + "' and ZXKSBH = 2202")));
+    EXPECT_GT(Money::parse(number(r, surgery, "JCSL00")), Money());
+    EXPECT_EQ(q("select count(*) from BM_GHKSTJ"), before);
+    EXPECT_TRUE(w.BtnTSDY->isEnabled());
+    const QString period = date(-40).toString("yyyy年MM月dd日") + "--" + date(0).toString("yyyy年MM月dd日");
+    EXPECT_EQ(w.PeriodText(), period);
+
+    TempFolder folder;
+    const QString saved = PrintTemplateFolder();
+    SetPrintTemplateFolder(folder.path());
+    w.TbtnFR3Print->click();
+    EXPECT_TRUE(ShownBoxes().contains("各科工作日报表 打印模板不存在，请和管理员联系！")) << ShownBoxes().toStdString();
+    DialogHook::clear();
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_F12, Qt::ControlModifier);
+    QApplication::sendEvent(w.grid, &key);
+    EXPECT_TRUE(ShownBoxes().contains("提示:系统找不到程序目录 " + PrintTemplateFolder() + " 下的 各科工作日报表.fr3 文件，请确认是否存在该文件！"))
+        << ShownBoxes().toStdString();
+    DialogHook::clear();
+    ASSERT_TRUE(DepartmentDailyWorkDefaultTemplate().save(folder.file(QString::fromUtf8(kDepartmentDailyWorkTemplate))));
+    ReportDocument out;
+    SetTemplateOutputHook([&](const ReportDocument& doc) { out = doc; });
+    w.TbtnFR3Print->click();
+    SetTemplateOutputHook({});
+    SetPrintTemplateFolder(saved);
+    ASSERT_GT(out.pageCount(), 0) << ShownBoxes().toStdString();
+    const QString texts = AllPageTexts(out);
+    EXPECT_TRUE(texts.contains(period));
+    EXPECT_TRUE(texts.contains("统计:演示收费员 制表时间:" + date(0).toString("yyyy-MM-dd")));
+    EXPECT_TRUE(texts.contains(r.DisplayText(surgery, "MZJCLB")));
+
+    // a changed date closes the result
+    w.edToDate->setDate(date(-1));
+    EXPECT_FALSE(w.qryResult->Active());
+}
+
+
+// A registration-mode run beside a window's open unit on the main connection: the run's work rows
+// come and go in the run, the window's uncommitted row stays uncommitted and its own to end.
+TEST_F(Workload, ARegistrationRunLeavesAnotherWindowsOpenUnitAlone) {
+    ExecSql("insert into BM_GHKSTJ (ID0000, GHRQ00) values (-71, 'open unit')");
+    TfrmMZSF_YSGZL0_TJ0000 w;
+    w.SetUpDefaults();
+    w.FillLists();
+    week(w);
+    w.ckKSJE->setChecked(true);
+    w.BtnQuery->click();
+    EXPECT_TRUE(DialogHook::shown().isEmpty()) << ShownBoxes().toStdString();
+    EXPECT_GT(w.qryResult->RecordCount(), 0);
+    const auto mine = [] {
+        DbQuery m(&frmDB->DBHis);
+        m.SetSql("select count(*) from BM_GHKSTJ where ID0000 = -71");
+        m.Open();
+        return m.Field(0).AsString();
+    };
+    EXPECT_EQ(mine(), "1");
+    EXPECT_EQ(q("select count(*) from BM_GHKSTJ where ID0000 = -71"), "0");  // not committed by the run
+    ExecSql("RollBack");
+    EXPECT_EQ(mine(), "0");
 }
 
 }  // namespace test_workloadreports

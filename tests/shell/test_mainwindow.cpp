@@ -900,4 +900,27 @@ TEST_F(MainWin, AModalWindowThatFreesItselfIsFreedOnce) {
     EXPECT_EQ(g_selfDeletingGone, 2);
 }
 
+// 医保病人费用处理(番禺居民门特) under 费用管理: each press a new search beside the desk, not modal, with the
+// residents' caption.
+TEST_F(MainWin, TheResidentsSpecialItemSearchOpensBesideTheDesk) {
+    loginAs(1, "演示收费员", "门诊收费处");
+    open();
+    QAction* a = main->ActionByName("Action_FY_PYJMMT");
+    ASSERT_NE(a, nullptr);
+    ASSERT_TRUE(a->isEnabled());
+    EXPECT_EQ(a->text(), "医保病人费用处理(番禺居民门特)");
+    a->trigger();
+    a->trigger();
+    QApplication::processEvents();
+    QList<QWidget*> searches;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->inherits("TfrmMZSF_FYXX00_Search_pyjmmt") && w->isVisible()) searches << w;
+    ASSERT_EQ(searches.size(), 2);
+    for (QWidget* w : searches) {
+        EXPECT_FALSE(w->isModal());
+        EXPECT_EQ(w->windowTitle(), "查找(番禺居民门特)病人 -> 收费处理");
+        w->close();
+    }
+}
+
 }  // namespace test_mainwindow

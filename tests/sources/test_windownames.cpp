@@ -19,7 +19,6 @@ const QSet<QString> kWindowsToCome = {
     "TFRMMZSF_GTYB_BRXX",            // railway scheme patient data
     "TFRMYJ_XMSQ",                   // medical-technology order entry for the fee desk
     "TFRMYJ_XMWH",                   // medical-technology order change for the fee desk
-    "TFRMMZSF_PYJMYB_TSBZ",          // district residents' special diseases
 };
 
 struct Asked {

@@ -3,7 +3,8 @@
 //   hnbridge-sim.ini (UTF-8), the scenario, read at Initialize and at each CreateInstace:
 //     [login] user=, password=, fhz=, msg=   the login (FN 1): when user is set, USERID and PWD must
 //                                  match; fhz forces its FHZ
-//     [f<function number>]         the answer of that function (parameter FN):
+//     [f<function number>]         the answer of that function (parameter FN); [f<number>.<GMSFHM>]
+//                                  that of one person, when it has fhz= or a first row:
 //        fhz=                      the returned FHZ (default "1"); msg= the returned MSG
 //        <NAME>=value              a further returned value
 //        <DATASET>.<r>=COL=v|COL=v row r (from 1) of a result dataset
@@ -16,10 +17,21 @@
 //            rows=N colsize=N               what GetRowSize / GetColSize tell
 //            and the common keys of bridgesim.h (slowms, nonul, nongbk, message)
 //   hnbridge-sim.log   the journal: one line per call, secrets left out
+//   hnbridge-sim-ledger.txt   what the scheme holds, kept across runs (and kills): one line per
+//                     successful call of the residents' exchange: "registered JZJLH", "items JZJLH
+//                     N TOTAL", "settled JZJLH JSYWH TOTAL FUND", "cancelled-settlement JZJLH
+//                     JSYWH", "cancelled-items JZJLH", "cancelled-registration JZJLH". Without a
+//                     value in the scenario, 2001 and 2040 answer a new JZJLH, 2004 a new JSYWH,
+//                     YLFYZE the sum of the visit's uploaded JE and SBZFJE its [ledger] fund=
+//                     share (default 0.6, to the fen).
 #include "platform/hnbridge/hnbridge_api.h"
 #include "platform/simkit/bridgesim.h"
 
+#include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <map>
+#include <sstream>
 
 #define HNBRIDGE_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -32,6 +44,7 @@ struct Instance {
     std::string inputName, message = "实例已创建", dataset;
     bool login = false, loginOk = false;
     int cursor = 0;
+    std::map<std::string, std::string> computed;  // answers the ledger gave this run
 };
 
 int g_next = 1;
@@ -47,7 +60,13 @@ Instance* find(int h) {
 }
 
 std::string fn(const Instance& in) { return bridgesim::Cell(in.params, "FN"); }
-std::string section(const Instance& in) { return "f" + fn(in); }
+// A person's own answer first: [f<function>.<GMSFHM>] when the scenario has one for the number sent.
+std::string section(const Instance& in) {
+    const std::string common = "f" + fn(in), id = bridgesim::Cell(in.params, "GMSFHM");
+    const std::string own = common + "." + id;
+    if (!id.empty() && (in.sc.has(own, "fhz") || in.sc.has(own, "ds_grxx.1") || in.sc.has(own, "ds_tssp.1"))) return own;
+    return common;
+}
 
 std::vector<bridgesim::Row> rows(const Instance& in) {
     return bridgesim::Rows(in.sc, section(in), simkit::Lower(in.dataset));
@@ -58,6 +77,79 @@ int failing(Instance& in, const char* step, const char* onlyKey, const std::stri
     if (in.sc.has("fail", onlyKey) && in.sc.text("fail", onlyKey) != onlyValue) return 1;
     in.message = bridgesim::FailMessage(in.sc, step);
     return in.sc.number("fail", step, 1);
+}
+
+std::string ledgerPath() { return folder() + "hnbridge-sim-ledger.txt"; }
+
+std::vector<std::vector<std::string>> ledger() {
+    std::vector<std::vector<std::string>> lines;
+    std::ifstream f(ledgerPath());
+    std::string line;
+    while (std::getline(f, line)) {
+        std::istringstream words(line);
+        std::vector<std::string> w;
+        for (std::string x; words >> x;) w.push_back(x);
+        if (!w.empty()) lines.push_back(w);
+    }
+    return lines;
+}
+
+void book(const std::string& line) {
+    std::ofstream f(ledgerPath(), std::ios::app);
+    f << line << "\n";
+    f.flush();
+}
+
+int countOf(const std::string& kind) {
+    int n = 0;
+    for (const auto& w : ledger()) n += w[0] == kind;
+    return n;
+}
+
+std::string money(double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.2f", std::round(v * 100.0) / 100.0);
+    return buf;
+}
+
+// The scheme's side of a successful call: what it books, and the answers it makes up.
+void settle(Instance& in) {
+    const std::string f = fn(in), sec = section(in);
+    const std::string jzjlh = bridgesim::Cell(in.params, "JZJLH");
+    if (f == "2001" || f == "2040") {
+        const std::string no = in.sc.has(sec, "jzjlh") ? in.sc.text(sec, "jzjlh")
+                                                       : "PJJZ" + std::to_string(100001 + countOf("registered"));
+        in.computed["jzjlh"] = no;
+        book("registered " + no);
+    } else if (f == "3001") {
+        double total = 0;
+        for (const auto& row : in.input) total += std::atof(bridgesim::Cell(row, "JE").c_str());
+        const std::string visit = in.input.empty() ? std::string() : bridgesim::Cell(in.input.front(), "JZJLH");
+        book("items " + (visit.empty() ? std::string("-") : visit) + " " + std::to_string(in.input.size()) + " " + money(total));
+    } else if (f == "2004") {
+        double total = 0;
+        for (const auto& w : ledger())
+            if (w[0] == "items" && w.size() >= 4 && w[1] == jzjlh) total = std::atof(w[3].c_str());
+        const double share = std::atof(in.sc.text("ledger", "fund", "0.6").c_str());
+        const std::string no = in.sc.has(sec, "jsywh") ? in.sc.text(sec, "jsywh") : "PJJS" + std::to_string(200001 + countOf("settled"));
+        const std::string all = in.sc.has(sec, "ylfyze") ? in.sc.text(sec, "ylfyze") : money(total);
+        const std::string fund = in.sc.has(sec, "sbzfje") ? in.sc.text(sec, "sbzfje") : money(total * share);
+        in.computed["jsywh"] = no;
+        in.computed["ylfyze"] = all;
+        in.computed["sbzfje"] = fund;
+        book("settled " + jzjlh + " " + no + " " + all + " " + fund);
+    } else if (f == "2005") {
+        // its names are the site's: the visit record first, then the settlement number
+        std::vector<std::string> given;
+        for (const auto& [n, v] : in.params)
+            if (n != "FN" && n != "YYBH" && n != "JBR" && n != "JBRQ" && n != "CLIENTTYPE") given.push_back(v);
+        book("cancelled-settlement " + (given.size() > 0 && !given[0].empty() ? given[0] : std::string("-")) + " " +
+             (given.size() > 1 && !given[1].empty() ? given[1] : std::string("-")));
+    } else if (f == "2010") {
+        book("cancelled-items " + jzjlh);
+    } else if (f == "2003") {
+        book("cancelled-registration " + jzjlh);
+    }
 }
 
 }  // namespace
@@ -139,6 +231,9 @@ HNBRIDGE_EXPORT int Run(int h) {
     }
     const int r = bridgesim::Step(in->sc, "run", 1);
     in->message = r == 1 ? "交易成功" : bridgesim::FailMessage(in->sc, "Run");
+    // the scheme books only what it answers with success
+    const std::string fhz = in->sc.has("fail", "fhz") ? in->sc.text("fail", "fhz") : in->sc.text(section(*in), "fhz", "1");
+    if (r == 1 && !in->login && !fhz.empty() && fhz[0] == '1') settle(*in);
     journal("Run " + std::to_string(h) + " FN=" + fn(*in) + " rows=" + std::to_string(in->input.size()) + " -> " + std::to_string(r));
     return r;
 }
@@ -156,7 +251,8 @@ HNBRIDGE_EXPORT int GetParam(int h, const char* name, char* buf, int size) {
         value = in->login ? in->sc.text("login", "msg", in->loginOk ? "登录成功" : "用户名或密码错误")
                           : in->sc.text(section(*in), "msg", "交易成功");
     } else {
-        value = in->sc.text(section(*in), n);
+        const auto made = in->computed.find(n);
+        value = in->sc.has(section(*in), n) || made == in->computed.end() ? in->sc.text(section(*in), n) : made->second;
     }
     bridgesim::Answer(in->sc, value, buf, size);
     return 1;
