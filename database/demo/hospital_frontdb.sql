@@ -22,12 +22,20 @@ update SF_BRXXB0 set LBBH00 = '0', GHSJ00 = '08:20:00', GHLB00 = '1', THBZ00 = '
  where GHID00 in (45001, 45002);
 insert into BM_YYSFXM (SFXMID, BH0000, XH0000, XMMC00, GG0000, DW0000, SFJE00, PYSM00, WBSM00, YBFPXM, YBFPMC, JSXM00) values
     (4501, '084501', 4501, '普通门诊诊查费', '', '次', 10, 'PTMZZCF', 'GZXM4501', '02', '诊查费', '0'),
-    (4502, '084502', 4502, '血常规(前置)', '', '次', 20, 'XCGQZ', 'GZXM4502', '03', '化验费', '0')
+    (4502, '084502', 4502, '血常规(前置)', '', '次', 20, 'XCGQZ', 'GZXM4502', '03', '化验费', '0'),
+    (4503, '084503', 4503, '胸部正位片(前置)', '', '次', 45, 'XBZWPQZ', 'GZXM4503', '01', '检查费', '0')
     on conflict do nothing;
 insert into YJ_YW0000 (YJDJH0, BRID00, ZYHGHH, ZLXMJC, KDRQ00, KDSJ00, KDYS00, KDKS00, YJKS00) values
     (4500301, 45001, 'GZ0000045001', '诊查、血常规', to_char(current_date, 'YYYYMMDD'), '08:40:00', 701, 2001, 3001)
     on conflict do nothing;
 insert into YJ_YWMX00 (ID0000, YJDJH0, SFDM00, XMDJ00, XMSL00) values (4500401, 4500301, 4501, 10, 1), (4500402, 4500301, 4502, 20, 1)
+    on conflict do nothing;
+-- her second order of today, a chest film, for her special-outpatient visit at Shift+F3
+-- (医保病人费用处理(广州门特)); the outpatient save asks about it while it is not charged
+insert into YJ_YW0000 (YJDJH0, BRID00, ZYHGHH, ZLXMJC, KDRQ00, KDSJ00, KDYS00, KDKS00, YJKS00) values
+    (4500399, 45001, 'GZ0000045001', '胸片', to_char(current_date, 'YYYYMMDD'), '09:20:00', 701, 2001, 3001)
+    on conflict do nothing;
+insert into YJ_YWMX00 (ID0000, YJDJH0, SFDM00, XMDJ00, XMSL00) values (4500499, 4500399, 4503, 45, 1)
     on conflict do nothing;
 insert into BM_YD0000 (YPNM00, YPBM00, YPMC00, YPGG00, PYSM00, WBSM00, KCDW00, K2J000, MZFYDW, M2J000, JLDW00, LSJ000, GJJ000) values
     (45091, 'GZYP45091', '感冒协定方', '付', 'GMXDF', 'DAPW', '付', 1, '付', 1, '付', 6.7, 5),

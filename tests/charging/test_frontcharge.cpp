@@ -793,11 +793,24 @@ TEST_F(FrontCharge, TheDemoPatientIsChargedFromTheSearch) {
     frontExec("update HIS_MZXM set DRBZ = 1 where JYDJH = 'GZ2026000001';"
               "insert into HIS_MZJS (JYDJH, FYPC, ZYZJE, SBZFJE, GRZFJE3, YYFDJE, DRBZ) values ('GZ2026000001', 1, 43.40, 26.04, 17.36, 0, 0)");
     DialogHook::clear();
+    // her chest film waits for the special-outpatient window: No, charge without it
+    DialogHook::pushDriver([](QWidget* d) {
+        auto* box = qobject_cast<QMessageBox*>(d);
+        ASSERT_NE(box, nullptr) << d->metaObject()->className();
+        EXPECT_EQ(box->text(), "该病人还有医技单未记账,是否先添加医技单后,再继续?");
+        for (QAbstractButton* b : box->buttons())
+            if (box->buttonRole(b) == QMessageBox::NoRole || box->standardButton(b) == QMessageBox::No) {
+                b->click();
+                return;
+            }
+        ADD_FAILURE() << "no No button";
+    });
     pay(true);
     f12(w);
     EXPECT_EQ(testdb::scalar("select concat(j.HJJE00, '/', j.ZFJE00, '/', j.TCJJZF) from SF_JZB000 j join SF_BRFY00 f on"
                              " f.JZDH00 = j.JZDH00 where f.MZID00 = 45001"),
               "43.40/17.36/26.04") << boxTexts().join('|').toStdString();
+    EXPECT_EQ(testdb::scalar("select SFDJH0 from YJ_YW0000 where YJDJH0 = 4500399"), "0") << "the chest film stays for Shift+F3";
     EXPECT_EQ(front("select DRBZ from HIS_MZJS where JYDJH = 'GZ2026000001'"), "1");
     EXPECT_TRUE(QFileInfo(pdf_).size() > 0);
     testdb::exec("update SF_BRXXB0 set YBGHH0 = null where GHID00 = 45001");
@@ -827,10 +840,10 @@ TEST_F(FrontCharge, FromTheKeysToTheInvoice) {
         const char* sql;
         ~Restore() { frontExec(QString::fromUtf8(sql)); }
     } restore{demoVisits};
-    // her second order of today, not yet in any window: 胸片
-    testdb::exec("insert into YJ_YW0000 (YJDJH0, BRID00, ZYHGHH, ZLXMJC, KDRQ00, KDSJ00, KDYS00, KDKS00, YJKS00) values"
-                 " (4500399, 45001, 'GZ0000045001', '胸片', to_char(current_date, 'YYYYMMDD'), '09:20:00', 701, 2001, 3001);"
-                 "insert into YJ_YWMX00 (ID0000, YJDJH0, SFDM00, XMDJ00, XMSL00) values (4500499, 4500399, 8101, 45, 1)");
+    // the demo's second order of today (胸片 45.00), not yet in any window
+    ASSERT_EQ(testdb::scalar("select concat(SFDJH0, '/', (select cast(sum(XMDJ00 * XMSL00) as numeric(12, 2)) from YJ_YWMX00 where YJDJH0 = 4500399))"
+                             " from YJ_YW0000 where YJDJH0 = 4500399"),
+              "0/45.00");
     ASSERT_TRUE(ConnectFrontServer());
     MenuTestSession session;
     auto main = std::make_unique<TfrmMain>();
@@ -1001,7 +1014,6 @@ TEST_F(FrontCharge, FromTheKeysToTheInvoice) {
               "45.00/15.00/30.00") << boxTexts().join('|').toStdString();
     EXPECT_EQ(front("select string_agg(FYPC || ':' || DRBZ, ',') from HIS_FYJS where JYDJH = 'GZ2026100001'"), "1:1");
     EXPECT_TRUE(QFileInfo(pdf_).size() > 0) << "the invoice printed";
-    testdb::exec("delete from YJ_YWMX00 where YJDJH0 = 4500399; delete from YJ_YW0000 where YJDJH0 = 4500399");
 }
 
 // The cashier's keys: Shift+F2 opens the outpatient search as a dialog in 收费登记, Shift+F3 the
