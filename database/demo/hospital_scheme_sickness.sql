@@ -1,6 +1,6 @@
--- The special-outpatient Guangzhou window from Shift+F3 (医保病人费用处理(广州门特)). 前置门特 (fee class
+-- The designated-disease outpatient Guangzhou window from Shift+F3 (医保病人费用处理(广州门特)). 前置门特 (fee class
 -- 3, 市医保中心) has today's registration GZ0000045011 on her prepayment account, linked to the front
--- server's special-outpatient visit GZ2026100011 (database/front/demo/special.sql). Her consultation
+-- server's designated-disease outpatient visit GZ2026100011 (database/front/demo/sickness.sql). Her consultation
 -- fee 10.00 was kept on the account at registration as a document of its own: with SF_YJJGHZXJ 'Y'
 -- the window takes the visit to cash and brings the fee in, and the charge settles it with the
 -- scheme's charge. Of her two prescriptions, 二甲双胍片 has the hospital's drug code and 格列齐特片

@@ -1,4 +1,4 @@
-// The special-outpatient Guangzhou window as a new cashier reaches it on the demo: Shift+F3 in the
+// The designated-disease outpatient Guangzhou window as a new cashier reaches it on the demo: Shift+F3 in the
 // main window, the search by registration number, 选定; the upload checks the scheme codes first
 // and lists the drug without one; with it taken out the items go, the client settles, and F12
 // charges the consultation fee the registration kept on account together with the scheme's charge.
@@ -35,7 +35,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 
-namespace test_frontspecial {
+namespace test_frontdisease {
 
 using insurance_fixture::frontAdmin;
 
@@ -59,7 +59,7 @@ void saveBoxShot(const DialogHook::Shown& s, const char* file) {
 
 const char kVisit[] = "GZ2026100011";
 
-class FrontSpecial : public DbTest {
+class FrontDisease : public DbTest {
 protected:
     void SetUp() override {
         DbTest::SetUp();
@@ -110,7 +110,7 @@ protected:
     QList<QPointer<QWidget>> windows_;
 };
 
-TEST_F(FrontSpecial, ShiftF3OpensTheSpecialWindowWhoseUploadChecksTheCodesAndChargesTheKeptFee) {
+TEST_F(FrontDisease, ShiftF3OpensTheDiseaseWindowWhoseUploadChecksTheCodesAndChargesTheKeptFee) {
     ASSERT_TRUE(ConnectFrontServer());  // the program folder's settings, before the session takes its own folder
     MenuTestSession session;
     auto main = std::make_unique<TfrmMain>();
@@ -145,7 +145,7 @@ TEST_F(FrontSpecial, ShiftF3OpensTheSpecialWindowWhoseUploadChecksTheCodesAndCha
     EXPECT_TRUE(s->btnSelect->isEnabled());
     EXPECT_TRUE(s->btnXGDY->isEnabled());
     EXPECT_FALSE(s->btnYBDY->isEnabled());
-    SaveWindowShot(*s, "frontspecial-search.png");
+    SaveWindowShot(*s, "frontdisease-search.png");
 
     DialogHook::clear();
     s->btnSelect->click();
@@ -174,9 +174,9 @@ TEST_F(FrontSpecial, ShiftF3OpensTheSpecialWindowWhoseUploadChecksTheCodesAndCha
     EXPECT_EQ(front(QStringLiteral("select count(*) from HIS_CFXM where JYDJH = '%1'").arg(kVisit)), "0") << "nothing went";
     EXPECT_TRUE(w->SubmitButton()->isEnabled());
     EXPECT_FALSE(w->OkButton()->isEnabled());
-    SaveWindowShot(*w, "frontspecial-window.png");
-    main->grab().save(QStringLiteral("/tmp/frontspecial-main.png"));
-    saveBoxShot(check, "frontspecial-codecheck.png");
+    SaveWindowShot(*w, "frontdisease-window.png");
+    main->grab().save(QStringLiteral("/tmp/frontdisease-main.png"));
+    saveBoxShot(check, "frontdisease-codecheck.png");
 
     // Del on 格列齐特片's line takes its prescription out; the upload then goes
     int drugRow = 0;
@@ -260,4 +260,4 @@ TEST_F(FrontSpecial, ShiftF3OpensTheSpecialWindowWhoseUploadChecksTheCodesAndCha
     QApplication::processEvents();
 }
 
-}  // namespace test_frontspecial
+}  // namespace test_frontdisease
