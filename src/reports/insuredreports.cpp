@@ -65,6 +65,17 @@ std::function<void(ReportWindow&, DbQuery&)> discardBatch(const QString& table, 
     };
 }
 
+// Runs a report's procedure in the run; its batch, or nothing when it refused (shown after the run).
+std::optional<qint64> runBatch(ReportWindow& w, DbQuery& q, StoredProc& proc, const QString& failTitle) {
+    proc.Out(QStringLiteral("AD_ID0000")).Messages();
+    dm().ExecProcIn(q, proc);
+    if (proc.Failed()) {
+        w.Fail(failTitle, proc.YHMSG0(), proc.SYSMSG());
+        return std::nullopt;
+    }
+    return proc.Value(QStringLiteral("AD_ID0000")).toLongLong();
+}
+
 }  // namespace
 
 namespace InsuredQueries {
@@ -90,16 +101,18 @@ TReportSql DeclarationSummary(const QString& fromDate, const QString& toDate) {
 }
 
 TReportSql Register(const QString& fromDate, const QString& toDate, int cashier) {
+    // each measure 0 when there is nothing, with its two decimals
+    auto sum0 = [](const char* expr, const char* name) {
+        return QStringLiteral("cast(coalesce(sum(%1), 0) as numeric(16, 2)) as \"%2\"").arg(QLatin1String(expr), QString::fromUtf8(name));
+    };
     auto part = [&](const char* title, const char* table) {
-        QString s = QStringLiteral(
-                        "select '%1' as \"项目\", coalesce(sum(ZFJE00 - coalesce(FYBJE0, 0)), 0) as \"现金支付\","
-                        " coalesce(sum(TCJJZF), 0) as \"统筹基金\", coalesce(sum(GRZHZF), 0) as \"账户支付\","
-                        " coalesce(sum(GWYBZ0), 0) as \"公务员补助\", coalesce(sum(SBGRZH), 0) as \"商保个人账户\","
-                        " coalesce(sum(SBTCJJ), 0) as \"商保统筹基金\", coalesce(sum(JJZFE0), 0) as \"保健基金支出\","
-                        " coalesce(sum(SYBXZF), 0) as \"商业保险支付\", sum(FYBJE0) as \"非医保金额\","
-                        " coalesce(sum(BRZJE0), 0) as \"支出小计\""
-                        " from %2 where YBLB00 <> '0' and JZRQ00 between :ksrq and :jsrq")
-                        .arg(QString::fromUtf8(title), QLatin1String(table));
+        QString s = QStringLiteral("select '%1' as \"项目\", ").arg(QString::fromUtf8(title)) +
+                    QStringList{sum0("ZFJE00 - coalesce(FYBJE0, 0)", "现金支付"), sum0("TCJJZF", "统筹基金"), sum0("GRZHZF", "账户支付"),
+                                sum0("GWYBZ0", "公务员补助"), sum0("SBGRZH", "商保个人账户"), sum0("SBTCJJ", "商保统筹基金"),
+                                sum0("JJZFE0", "保健基金支出"), sum0("SYBXZF", "商业保险支付"),
+                                QStringLiteral("cast(sum(FYBJE0) as numeric(16, 2)) as \"非医保金额\""), sum0("BRZJE0", "支出小计")}
+                        .join(QStringLiteral(", ")) +
+                    QStringLiteral(" from %1 where YBLB00 <> '0' and JZRQ00 between :ksrq and :jsrq").arg(QLatin1String(table));
         if (cashier != 0) s += QStringLiteral(" and JZY000 = :sfy");
         return s;
     };
@@ -113,7 +126,7 @@ TReportSql Register(const QString& fromDate, const QString& toDate, int cashier)
 TReportSql FamilyBeds(const QString& fromDate, const QString& toDate) {
     TReportSql r;
     r.sql = QStringLiteral(
-        "select sum(c.HJJE00 * c.BZ0000) as JTBCFY from ZY_JZB000 a join ZY_JZMXXM b on b.JZDH00 = a.JZDH00"
+        "select cast(sum(c.HJJE00 * c.BZ0000) as numeric(16, 2)) as JTBCFY from ZY_JZB000 a join ZY_JZMXXM b on b.JZDH00 = a.JZDH00"
         "  join ZY_FYMX00 c on c.MXID00 = b.MXID00"
         " where a.YBLB00 <> '0' and a.JZRQ00 between :ksrq and :jsrq and c.XMMC00 = '家庭病床'");
     r.binds = {{QStringLiteral("ksrq"), fromDate}, {QStringLiteral("jsrq"), toDate}};
@@ -121,7 +134,10 @@ TReportSql FamilyBeds(const QString& fromDate, const QString& toDate) {
 }
 
 QString TotalLine(Money total) {
-    return QStringLiteral(" 总金额：") + MoneyToChinese(total) + QStringLiteral(" ￥:") + total.toString(2);
+    // an amount beyond the capital numerals' reach reads as their overflow
+    QString words = MoneyToChinese(total);
+    if (words.isEmpty()) words = QStringLiteral("金额溢出.");
+    return QStringLiteral(" 总金额：") + words + QStringLiteral(" ￥:") + total.toString(2);
 }
 
 }  // namespace InsuredQueries
@@ -169,19 +185,15 @@ TReportSpec designatedSpec(TfrmMZSF_TSBZ00_TJ0000* self) {
         proc.In(QStringLiteral("AS_KSRQ00"), p.fromDate)
             .In(QStringLiteral("as_KSSJ00"), p.fromTime)
             .In(QStringLiteral("AS_JSRQ00"), p.toDate)
-            .In(QStringLiteral("as_jssj00"), p.toTime)
-            .Out(QStringLiteral("AD_ID0000"))
-            .Messages();
-        dm().ExecProcIn(q, proc);
-        if (proc.Failed()) {
-            w.Fail(QStringLiteral("特殊病种病人报表统计失败!"), proc.YHMSG0(), proc.SYSMSG());
-            return std::nullopt;
-        }
-        self->batch = proc.Value(QStringLiteral("AD_ID0000")).toLongLong();
+            .In(QStringLiteral("as_jssj00"), p.toTime);
+        const auto batch = runBatch(w, q, proc, QStringLiteral("特殊病种病人报表统计失败!"));
+        if (!batch) return std::nullopt;
+        self->batch = *batch;
         TReportSql r;
         r.sql = QStringLiteral(
             "select case when c.YBBRLB = 'C' then '城镇医保' else '职工医保' end as YBLB00, a.GHRQ00, b.BRXM00, b.YBKH00,"
-            " b.BRBLH0, a.GHKS88, case when c.CXJZDH = 0 then '' else c.CXJZDH::text end as CXJZDH, a.GHKS99, a.XMHJ00,"
+            " b.BRBLH0, cast(a.GHKS88 as numeric(14)) as GHKS88, case when c.CXJZDH = 0 then '' else c.CXJZDH::text end as CXJZDH,"
+            " cast(a.GHKS99 as numeric(12)) as GHKS99, a.XMHJ00,"
             " c.ZFJE00, c.GRZHZF, c.TCJJZF, a.GHKS01, a.GHKS02, a.GHKS03, a.GHKS04, a.GHKS05, a.GHKS06, a.GHKS07, a.GHKS08,"
             " a.GHKS09, a.GHKS10, a.GHKS11, a.GHKS12, a.GHKS13, a.GHKS14, a.GHKS15, a.GHKS16, a.GHKS17, a.GHKS18, a.GHKS19,"
             " a.GHKS20, a.GHKS21, a.GHKS22, a.GHKS23, a.GHKS24, a.GHKS25, a.GHKS26, a.GHKS27, a.GHKS28, a.GHKS29, a.GHKS30,"
@@ -265,15 +277,10 @@ TReportSpec averagesSpec(TfrmZYSF_XMYB_TJ0000* self) {
         StoredProc proc(QStringLiteral("SP_SF_XMYBPJS_TJ0000"));
         proc.In(QStringLiteral("AS_KSRQ00"), p.fromDate)
             .In(QStringLiteral("AS_JSRQ00"), p.toDate)
-            .In(QStringLiteral("AS_YBLBMC"), self->rbACard->isChecked() ? QStringLiteral("0") : QStringLiteral("1"))
-            .Out(QStringLiteral("AD_ID0000"))
-            .Messages();
-        dm().ExecProcIn(q, proc);
-        if (proc.Failed()) {
-            w.Fail(QStringLiteral("门诊病人费用统计失败!"), proc.YHMSG0(), proc.SYSMSG());
-            return std::nullopt;
-        }
-        self->batch = proc.Value(QStringLiteral("AD_ID0000")).toLongLong();
+            .In(QStringLiteral("AS_YBLBMC"), self->rbACard->isChecked() ? QStringLiteral("0") : QStringLiteral("1"));
+        const auto batch = runBatch(w, q, proc, QStringLiteral("门诊病人费用统计失败!"));
+        if (!batch) return std::nullopt;
+        self->batch = *batch;
         QStringList items;
         for (int n = 1; n <= 80; ++n) items << QStringLiteral("a.SFXM%1").arg(n, 2, 10, QLatin1Char('0'));
         TReportSql r;
@@ -383,15 +390,10 @@ TReportSpec feeSummarySpec(TFrmMZSF_YBBRYBB* self) {
             .In(QStringLiteral("AS_JSRQ00"), p.toDate)
             .In(QStringLiteral("AS_KSSJ00"), p.fromTime)
             .In(QStringLiteral("AS_JSSJ00"), p.toTime)
-            .In(QStringLiteral("AS_YBLB00"), all ? QStringLiteral("所有医保") : self->cbYBLB00->currentData().toString())
-            .Out(QStringLiteral("AD_ID0000"))
-            .Messages();
-        dm().ExecProcIn(q, proc);
-        if (proc.Failed()) {
-            w.Fail(QStringLiteral("门诊病人费用统计失败!"), proc.YHMSG0(), proc.SYSMSG());
-            return std::nullopt;
-        }
-        self->batch = proc.Value(QStringLiteral("AD_ID0000")).toLongLong();
+            .In(QStringLiteral("AS_YBLB00"), all ? QStringLiteral("所有医保") : self->cbYBLB00->currentData().toString());
+        const auto batch = runBatch(w, q, proc, QStringLiteral("门诊病人费用统计失败!"));
+        if (!batch) return std::nullopt;
+        self->batch = *batch;
         // the total line: every kind but the total row, summed on the server
         q.SetSql(QStringLiteral("select coalesce(sum(XMHJ00), 0) from BM_YYSFTJ where ID0000 = :id and BMBH00 <> 99"));
         q.Bind(QStringLiteral("id"), self->batch);
@@ -399,11 +401,13 @@ TReportSpec feeSummarySpec(TFrmMZSF_YBBRYBB* self) {
         self->total = Money::fromDbText(q.Field(0).AsString());
         QStringList sums;
         for (int n = 1; n <= 21; ++n) sums << QStringLiteral("sum(SFXM%1) as SFXM%1").arg(n, 2, 10, QLatin1Char('0'));
-        for (int n = 31; n <= 37; ++n) sums << QStringLiteral("sum(SFXM%1) as SFXM%1").arg(n);
+        for (int n = 31; n <= 35; ++n) sums << QStringLiteral("sum(SFXM%1) as SFXM%1").arg(n);
+        // persons and days are counts
+        for (int n = 36; n <= 37; ++n) sums << QStringLiteral("cast(sum(SFXM%1) as numeric(14)) as SFXM%1").arg(n);
         TReportSql r;
         r.sql = QStringLiteral("select case BMBH00 when 66 then '门诊费用' when 77 then '住院费用' when 88 then '门诊特殊费用'"
                                " when 99 then '合计' end as BMBH00, sum(XMHJ00) as XMHJ00, %1"
-                               " from BM_YYSFTJ where ID0000 = :id group by BMBH00 order by BMBH00")
+                               " from BM_YYSFTJ a where a.ID0000 = :id group by a.BMBH00 order by a.BMBH00")
                     .arg(sums.join(QStringLiteral(", ")));
         r.binds = {{QStringLiteral("id"), self->batch}};
         return r;
@@ -709,7 +713,7 @@ void TFrmMZSF_YLFYSBDJB::Button1Click() {
         outEdits[k]->setText(qryResult->DisplayText(0, QString::fromUtf8(columns[k])));
         inEdits[k]->setText(qryResult->DisplayText(1, QString::fromUtf8(columns[k])));
         // from the exact amounts, not the shown texts
-        both[k]->setText((out[k] + in[k]).toString());
+        both[k]->setText((out[k] + in[k]).toString(2));
     }
     EDJTBCFY->setText(family);
 }

@@ -17,6 +17,7 @@
 #include "printing/reportform.h"
 #include "printing/reportpreview.h"
 #include "../reports/previewpages.h"
+#include "insurancefixture.h"
 #include "testdb.h"
 
 #include <QApplication>
@@ -30,10 +31,6 @@
 namespace test_limitedhandover {
 
 using namespace limitedhandover;
-
-QString demoFile(const QString& name) {
-    return QDir(QString::fromLocal8Bit(qgetenv("KAVREL_SOURCE_DIR"))).filePath(QStringLiteral("database/demo/") + name);
-}
 
 QString q(const QString& sql) { return testdb::scalar(sql); }
 
@@ -72,22 +69,8 @@ protected:
         DbTest::TearDown();
     }
     static void clearTables() { testdb::exec("delete from SF_XEXMHZ; delete from SF_XEXMMX; delete from SF_PYJJXX"); }
-    void copySettings(const QList<QPair<QString, QString>>& edits = {}) {
-        QFile f(demoFile("si.ini"));
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        QString text = gbk::decode(f.readAll());
-        for (const auto& [from, to] : edits) {
-            ASSERT_TRUE(text.contains(from)) << from.toStdString();
-            text.replace(from, to);
-        }
-        program_.write("si.ini", gbk::encode(text));
-    }
-    // The demo scenario with `extra` after it (a later key of a section wins).
-    void setScenario(const QString& extra) {
-        QFile f(demoFile("hnhisbridge-sim.ini"));
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        sim_.write("hnhisbridge-sim.ini", f.readAll() + "\n" + extra.toUtf8() + "\n");
-    }
+    void copySettings(const QList<QPair<QString, QString>>& edits = {}) { insurance_fixture::WriteEmployeeSettings(program_, edits); }
+    void setScenario(const QString& extra) { insurance_fixture::WriteEmployeeScenario(sim_, extra); }
     QStringList runs(const char* function) const {
         QFile f(sim_.file("hnhisbridge-sim.log"));
         if (!f.open(QIODevice::ReadOnly)) return {};
