@@ -574,7 +574,7 @@ TfrmMZSF_XEXMFYHZXX_print::TfrmMZSF_XEXMFYHZXX_print() : form_(std::make_unique<
     x[0] = 0;
     for (int i = 0; i < 12; ++i) x[i + 1] = x[i] + kPrintColumns[i].width;
     auto cell = [&](const QString& name, double l, double t, double w, double h, const QString& text) {
-        head.add(ReportItem::MakeLabel(name, QRectF(l, t, w, h), text, font, centre).withFrame());
+        head.add(ReportItem::MakeLabel(name, QRectF(l, t, w, h), text, font, centre).withFrame().withWrap(false));
     };
     cell(QStringLiteral("QRLabelLB"), x[0], 0, x[1] - x[0], 18, QStringLiteral("类别"));
     cell(QStringLiteral("QRLabelSBS"), x[1], 0, x[9] - x[1], 6,

@@ -524,8 +524,10 @@ ReportDocument InsuredFeeSummaryDefaultTemplate() {
         if (i == 4)
             page.ops << TemplateCellOp(QStringLiteral("HeadYPF"), QRectF(x, 30.5, 90, 5), QStringLiteral("药品费(包括处方外配费用)"), 8,
                                        int(Qt::AlignCenter));
-        page.ops << TemplateCellOp(QStringLiteral("Head") + c.field, QRectF(x, drug ? 35.5 : 30.5, c.width, drug ? 8 : 13), c.head, 8,
-                                   int(Qt::AlignCenter));
+        ReportOp head = TemplateCellOp(QStringLiteral("Head") + c.field, QRectF(x, drug ? 35.5 : 30.5, c.width, drug ? 8 : 13), c.head, 7,
+                                       int(Qt::AlignCenter));
+        head.flags |= ReportOp::WordWrap;
+        page.ops << head;
         x += c.width;
     }
     page.ops << line(left, 44, right) << line(left, 176, right);
@@ -691,6 +693,7 @@ void TFrmMZSF_YLFYSBDJB::Button1Click() {
         qryResult->SetSql(reg.sql);
         qryResult->SetParams(reg.binds);
         qryResult->Open();
+        FitReportColumns(DBGrid1);
         for (int k = 0; k < 5; ++k) {
             const int f = qryResult->FieldIndex(QString::fromUtf8(columns[k]));
             out[k] = Money::fromDbText(qryResult->Field(0, f).AsString());

@@ -19,6 +19,7 @@
 #include "../reports/previewpages.h"
 #include "insurancefixture.h"
 #include "testdb.h"
+#include "windowshot.h"
 
 #include <QApplication>
 #include <QDir>
@@ -312,6 +313,8 @@ TEST_F(Handover, TheDeclarationPrintsTheMonthAndTheClaimInWords) {
     EXPECT_EQ(PeriodText("20261130"), "2026年11月");
     const ReportDocument pages = PreviewedPages([&] { w.btnPrint->click(); });
     ASSERT_GT(pages.pageCount(), 0);
+    pages.writePdf(QStringLiteral("/tmp/b73-declaration.pdf"));  // for looking at
+    SaveWindowShot(w, "b73-handover.png");
     const QString all = AllPageTexts(pages);
     for (const char* text : {"广州市番禺区医疗保险定点医疗机构医疗费月结申报表（门特限额项目）", "2026年1月",
                              "定点医疗机构名称:（盖章） 示范市第一人民医院", "交接业务号：JJ202601", "高血压", "合计", "261.30",

@@ -18,6 +18,7 @@
 #include "reports/insuredreports.h"
 #include "shell/mainwindow.h"
 #include "testdb.h"
+#include "windowshot.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -103,6 +104,7 @@ TEST_F(Insured, TheDesignatedDiseaseSettlementsOfThePeriod) {
                   w.qryResult->DisplayText(first, "GHKS09"),
               "60.00|100.00|20.00");
     EXPECT_EQ(q(QString("select count(*) from BM_GHKSTJ where ID0000 = %1").arg(w.batch)), "0");
+    SaveWindowShot(w, "b73-designated.png");
     // the centre's text changes only the title
     w.edYBZX00->setEditText("市医保中心");
     const GridPrintTexts s = SpecialPrintTexts(w.BtnTSDY);
@@ -188,6 +190,7 @@ TEST_F(Insured, TheInsuredFeeSummaryAndItsTotalLine) {
     EXPECT_EQ(w.qryResult->DisplayText(3, "XMHJ00"), whole.toString(2));
     EXPECT_EQ(w.lblZJE->text(), InsuredQueries::TotalLine(whole));
     EXPECT_EQ(w.qryResult->DisplayText(1, "SFXM37"), "10");  // the stay's days
+    SaveWindowShot(w, "b73-feesummary.png");
     // the template: missing, then the shipped design
     SetProgramFolder(QDir::tempPath());
     const QString folder = PrintTemplateFolder();
@@ -205,6 +208,7 @@ TEST_F(Insured, TheInsuredFeeSummaryAndItsTotalLine) {
     w.btnPrintTemplate->click();
     SetTemplateOutputHook({});
     QFile::remove(QDir(folder).filePath(kInsuredFeeSummaryTemplate));
+    printed.writePdf(QStringLiteral("/tmp/b73-feesummary.pdf"));  // for looking at
     const QString all = AllPageTexts(printed);
     for (const QString& text : {QStringLiteral("医保类别(全部)"), InsuredQueries::TotalLine(whole), QStringLiteral("门诊特殊费用"),
                                 QStringLiteral("统计时间：") + AppClock::now().date().toString("yyyy-MM-dd") + " 至" +
@@ -261,6 +265,7 @@ TEST_F(Insured, TheDeclarationRegister) {
     const Money both = Money::parse(w.EdMZTCZC->text()) + Money::parse(w.EDZYTCZC->text());
     EXPECT_EQ(w.EDTCZC->text(), both.toString(2));
     EXPECT_EQ(w.EDJTBCFY->text(), "120.00");
+    SaveWindowShot(w, "b73-register.png");
     // cashier 1 settled no inpatient: that row in zeros, the family beds still counted
     w.CbSFY000->setCurrentIndex(w.CbSFY000->findText("演示收费员"));
     if (w.CbSFY000->currentIndex() < 0) {
