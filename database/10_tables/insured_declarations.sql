@@ -69,15 +69,7 @@ create table BM_XMPJS0 (
 CALL kv_grant('BM_XMPJS0', 'read');
 create index BM_XMPJS0_ID0000 on BM_XMPJS0 (ID0000);
 
--- What the insurance declarations read of an outpatient settlement.
-alter table SF_JZB000 add column if not exists YBBRLB varchar(10);   -- insured kind; 'C' urban residents
-alter table SF_JZB000 add column if not exists GWYBZ0 numeric(14,2) not null default 0;  -- civil-servant subsidy
-alter table SF_JZB000 add column if not exists SBGRZH numeric(14,2) not null default 0;  -- commercial cover, account
-alter table SF_JZB000 add column if not exists SBTCJJ numeric(14,2) not null default 0;  -- commercial cover, pooled
-alter table SF_JZB000 add column if not exists JJZFE0 numeric(14,2) not null default 0;  -- health-care fund
-alter table SF_JZB000 add column if not exists SYBXZF numeric(14,2) not null default 0;  -- commercial insurance
-alter table SF_JZB000 add column if not exists FYBJE0 numeric(14,2);                     -- outside the insurance
-alter table SF_JZB000 add column if not exists BRZJE0 numeric(14,2) not null default 0;  -- settlement total
+-- The insured settlements by their insurance class (the declarations, the insured reports).
 create index if not exists SF_JZB000_YBLB00 on SF_JZB000 (YBLB00);
 
 -- The inpatient settlements the declarations read (the inpatient system writes them).

@@ -8,26 +8,37 @@ select 'SFY', '4', m.MKDM00 from XT_XTMK00 m
                                       'Action_TJ_YLFYSQDJ', 'Action_BB_XEXMFYHZXX')
    and not exists (select 1 from XT_ZBQX00 z where z.ZBDM00 = 'SFY' and z.XTDM00 = '4' and z.MKDM00 = m.MKDM00);
 
-insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, FBBH00, YBLB00, YBKH00, TYDWMC, BRZTQK, BRDYFW, BRZY00, BRZJBH) values
-    (973001, 'MZ0000973001', '申报甲', '男', 3, 'A', 'YB973001', '示范市机械厂', '在职', '越秀区', '工人', '440100197001010011'),
-    (973002, 'MZ0000973002', '申报乙', '女', 3, 'A', 'YB973002', '示范街道', '居民', '海珠区', '居民', '440100198502020022'),
-    (973003, 'MZ0000973003', '申报丙', '男', 3, 'N', 'NH973003', '示范村', '农民', '番禺区', '农民', '440100196003030033'),
-    (973004, 'MZ0000973004', '申报丁', '女', 3, 'A', 'YB973004', '示范市纺织厂', '退休', '荔湾区', '退休', '440100195004040044');
+insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, FBBH00, YBLB00, YBKH00, TYDWMC, BRZTQK, BRDYFW, BRZY00, BRZJBH, YBBRLB) values
+    (973001, 'MZ0000973001', '申报甲', '男', 3, 'A', 'YB973001', '示范市机械厂', '在职', '越秀区', '工人', '440100197001010011', 'Z'),
+    (973002, 'MZ0000973002', '申报乙', '女', 3, 'A', 'YB973002', '示范街道', '居民', '海珠区', '居民', '440100198502020022', 'C'),
+    (973003, 'MZ0000973003', '申报丙', '男', 3, 'N', 'NH973003', '示范村', '农民', '番禺区', '农民', '440100196003030033', 'Z'),
+    (973004, 'MZ0000973004', '申报丁', '女', 3, 'A', 'YB973004', '示范市纺织厂', '退休', '荔湾区', '退休', '440100195004040044', 'T');
 
 insert into BM_TSBZB0 (BH0000, MC0000, YBZXLB) values ('TS003', '慢性肾病', 'A') on conflict do nothing;
 
 -- settlements: 01 employee with a designated disease, 02 urban resident with one, 04 settled and
 -- 05 its reversal, 06 the rural centre's with one fee category only
-insert into SF_JZB000 (JZDH00, BRID00, JZRQ00, JZSJ00, CZY000, JZY000, CXJZDH, HJJE00, FBBH00, YBLB00, YBBRLB, ZFJE00,
-                       TCJJZF, GRZHZF, GWYBZ0, FYBJE0, BRZJE0, SFYB00, YBDJH0, CZYXM0)
-select v.JZDH00, v.BRID00, to_char(localtimestamp, 'YYYYMMDD'), v.JZSJ00, 1, 1, v.CXJZDH, v.HJJE00, 3, v.YBLB00, v.YBBRLB,
-       v.ZFJE00, v.TCJJZF, v.GRZHZF, v.GWYBZ0, v.FYBJE0, v.HJJE00, 'Y', 'YBDEMO' || v.JZDH00, '演示收费员'
-  from (values (97300101::numeric, 973001::numeric, '09:10:00', 0::numeric, 180.00, 'A', 'Z', 36.00, 100.00, 44.00, 5.00, 10.00),
-               (97300102, 973002, '09:20:00', 0, 95.50, 'A', 'C', 25.50, 70.00, 0.00, 0.00, null),
-               (97300104, 973004, '10:00:00', 0, 60.00, 'A', 'T', 12.00, 48.00, 0.00, 0.00, 0.00),
-               (97300105, 973004, '10:05:00', 97300104, -60.00, 'A', 'T', -12.00, -48.00, 0.00, 0.00, 0.00),
-               (97300106, 973003, '10:30:00', 0, 120.00, 'N', 'Z', 24.00, 96.00, 0.00, 0.00, 0.00))
-       as v(JZDH00, BRID00, JZSJ00, CXJZDH, HJJE00, YBLB00, YBBRLB, ZFJE00, TCJJZF, GRZHZF, GWYBZ0, FYBJE0);
+insert into SF_JZB000 (JZDH00, PJH000, BRID00, JZRQ00, JZSJ00, CZY000, JZY000, CXJZDH, HJJE00, FBBH00, YBLB00, ZFJE00, TCJJZF,
+                       GRZHZF, SFYB00, YBDJH0, CZYXM0)
+select v.JZDH00, v.JZDH00, v.BRID00, to_char(localtimestamp, 'YYYYMMDD'), v.JZSJ00, 1, 1, v.CXJZDH, v.HJJE00, 3, v.YBLB00,
+       v.ZFJE00, v.TCJJZF, v.GRZHZF, 'Y', 'YBDEMO' || v.JZDH00, '演示收费员'
+  from (values (97300101::numeric, 973001::numeric, '09:10:00', 0::numeric, 180.00, 'A', 36.00, 100.00, 44.00),
+               (97300102, 973002, '09:20:00', 0, 95.50, 'A', 25.50, 70.00, 0.00),
+               (97300104, 973004, '10:00:00', 0, 60.00, 'A', 12.00, 48.00, 0.00),
+               (97300105, 973004, '10:05:00', 97300104, -60.00, 'A', -12.00, -48.00, 0.00),
+               (97300106, 973003, '10:30:00', 0, 120.00, 'N', 24.00, 96.00, 0.00))
+       as v(JZDH00, BRID00, JZSJ00, CXJZDH, HJJE00, YBLB00, ZFJE00, TCJJZF, GRZHZF);
+-- their receipts, with the parts the declarations split
+insert into SF_PJSYQK (PJH000, PJXH00, BRID00, BRZJE0, ZFJE00, GRZHZF, TCJJZF, GWYBZ0, FYBJE0, CZY000, CZYXM0, XM0000,
+                       DYRQ00, DYSJ00, PJZT00)
+select v.PJH000, 'YBDEMO' || v.PJH000, v.BRID00, v.BRZJE0, v.ZFJE00, v.GRZHZF, v.TCJJZF, v.GWYBZ0, v.FYBJE0, 1, '演示收费员', v.XM0000,
+       to_char(localtimestamp, 'YYYYMMDD'), '09:30:00', '0'
+  from (values (97300101::numeric, 973001::numeric, 180.00, 36.00, 44.00, 100.00, 5.00, 10.00, '申报甲'),
+               (97300102, 973002, 95.50, 25.50, 0.00, 70.00, 0.00, 0.00, '申报乙'),
+               (97300104, 973004, 60.00, 12.00, 0.00, 48.00, 0.00, 0.00, '申报丁'),
+               (97300105, 973004, -60.00, -12.00, 0.00, -48.00, 0.00, 0.00, '申报丁'),
+               (97300106, 973003, 120.00, 24.00, 0.00, 96.00, 0.00, 0.00, '申报丙'))
+       as v(PJH000, BRID00, BRZJE0, ZFJE00, GRZHZF, TCJJZF, GWYBZ0, FYBJE0, XM0000);
 
 insert into SF_JZMX00 (JZDH00, XH0000, XMMC00, XMJE00, XMBH00) values
     (97300101, 1, '西药费', 60.00, 11), (97300101, 2, '检查费', 100.00, 13), (97300101, 3, '化验费', 20.00, 15),

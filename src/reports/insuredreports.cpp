@@ -101,23 +101,28 @@ TReportSql DeclarationSummary(const QString& fromDate, const QString& toDate) {
 }
 
 TReportSql Register(const QString& fromDate, const QString& toDate, int cashier) {
-    // each measure 0 when there is nothing, with its two decimals
-    auto sum0 = [](const char* expr, const char* name) {
-        return QStringLiteral("cast(coalesce(sum(%1), 0) as numeric(16, 2)) as \"%2\"").arg(QLatin1String(expr), QString::fromUtf8(name));
-    };
-    auto part = [&](const char* title, const char* table) {
+    // the outpatient figures stand on the settlement's receipt (SF_PJSYQK), the inpatient ones on
+    // the inpatient settlement
+    auto part = [&](const char* title, const char* from, const char* a) {
+        // each measure 0 when there is nothing, with its two decimals
+        auto sum0 = [&](const QString& expr, const char* name) {
+            return QStringLiteral("cast(coalesce(sum(%1), 0) as numeric(16, 2)) as \"%2\"").arg(expr, QString::fromUtf8(name));
+        };
+        const QString x = QLatin1String(a);
         QString s = QStringLiteral("select '%1' as \"项目\", ").arg(QString::fromUtf8(title)) +
-                    QStringList{sum0("ZFJE00 - coalesce(FYBJE0, 0)", "现金支付"), sum0("TCJJZF", "统筹基金"), sum0("GRZHZF", "账户支付"),
-                                sum0("GWYBZ0", "公务员补助"), sum0("SBGRZH", "商保个人账户"), sum0("SBTCJJ", "商保统筹基金"),
-                                sum0("JJZFE0", "保健基金支出"), sum0("SYBXZF", "商业保险支付"),
-                                QStringLiteral("cast(sum(FYBJE0) as numeric(16, 2)) as \"非医保金额\""), sum0("BRZJE0", "支出小计")}
+                    QStringList{sum0(x + "ZFJE00 - coalesce(" + x + "FYBJE0, 0)", "现金支付"), sum0(x + "TCJJZF", "统筹基金"),
+                                sum0(x + "GRZHZF", "账户支付"), sum0(x + "GWYBZ0", "公务员补助"), sum0(x + "SBGRZH", "商保个人账户"),
+                                sum0(x + "SBTCJJ", "商保统筹基金"), sum0(x + "JJZFE0", "保健基金支出"), sum0(x + "SYBXZF", "商业保险支付"),
+                                QStringLiteral("cast(sum(%1FYBJE0) as numeric(16, 2)) as \"非医保金额\"").arg(x),
+                                sum0(x + "BRZJE0", "支出小计")}
                         .join(QStringLiteral(", ")) +
-                    QStringLiteral(" from %1 where YBLB00 <> '0' and JZRQ00 between :ksrq and :jsrq").arg(QLatin1String(table));
-        if (cashier != 0) s += QStringLiteral(" and JZY000 = :sfy");
+                    QStringLiteral(" from %1 where c.YBLB00 <> '0' and c.JZRQ00 between :ksrq and :jsrq").arg(QLatin1String(from));
+        if (cashier != 0) s += QStringLiteral(" and c.JZY000 = :sfy");
         return s;
     };
     TReportSql r;
-    r.sql = part("门诊支出", "SF_JZB000") + QStringLiteral(" union all ") + part("住院支出", "ZY_JZB000");
+    r.sql = part("门诊支出", "SF_JZB000 c join SF_PJSYQK p on p.PJH000 = c.PJH000", "p.") + QStringLiteral(" union all ") +
+            part("住院支出", "ZY_JZB000 c", "c.");
     r.binds = {{QStringLiteral("ksrq"), fromDate}, {QStringLiteral("jsrq"), toDate}};
     if (cashier != 0) r.binds.append({QStringLiteral("sfy"), cashier});
     return r;
@@ -191,7 +196,7 @@ TReportSpec designatedSpec(TfrmMZSF_TSBZ00_TJ0000* self) {
         self->batch = *batch;
         TReportSql r;
         r.sql = QStringLiteral(
-            "select case when c.YBBRLB = 'C' then '城镇医保' else '职工医保' end as YBLB00, a.GHRQ00, b.BRXM00, b.YBKH00,"
+            "select case when b.YBBRLB = 'C' then '城镇医保' else '职工医保' end as YBLB00, a.GHRQ00, b.BRXM00, b.YBKH00,"
             " b.BRBLH0, cast(a.GHKS88 as numeric(14)) as GHKS88, case when c.CXJZDH = 0 then '' else c.CXJZDH::text end as CXJZDH,"
             " cast(a.GHKS99 as numeric(12)) as GHKS99, a.XMHJ00,"
             " c.ZFJE00, c.GRZHZF, c.TCJJZF, a.GHKS01, a.GHKS02, a.GHKS03, a.GHKS04, a.GHKS05, a.GHKS06, a.GHKS07, a.GHKS08,"
@@ -202,8 +207,8 @@ TReportSpec designatedSpec(TfrmMZSF_TSBZ00_TJ0000* self) {
             "   where t.DJH000 = a.GHKS88 and d.YBZXLB in (select YBZXLB from IC_YBBRLB) order by t.JLID00 limit 1) as TSBZMC"
             " from BM_GHKSTJ a join BM_BRXXB0 b on a.GHKS99 = b.BRID00 join SF_JZB000 c on a.GHKS88 = c.JZDH00 and c.FBBH00 = 3"
             " where a.ID0000 = :id");
-        if (self->rbPT->isChecked()) r.sql += QStringLiteral(" and coalesce(c.YBBRLB, '') <> 'C'");
-        if (self->rbCZ->isChecked()) r.sql += QStringLiteral(" and c.YBBRLB = 'C'");
+        if (self->rbPT->isChecked()) r.sql += QStringLiteral(" and coalesce(b.YBBRLB, '') <> 'C'");
+        if (self->rbCZ->isChecked()) r.sql += QStringLiteral(" and b.YBBRLB = 'C'");
         r.sql += QStringLiteral(" order by a.GHRQ00, a.GHKS88");
         r.binds = {{QStringLiteral("id"), self->batch}};
         return r;

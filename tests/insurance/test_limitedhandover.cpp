@@ -5,6 +5,7 @@
 // fails, and the declaration's printed page.
 #include "foundation/db/datamodule.h"
 #include "foundation/db/dberror.h"
+#include "foundation/parametercache.h"
 #include "foundation/paths.h"
 #include "foundation/session.h"
 #include "foundation/text/gbk.h"
@@ -16,6 +17,8 @@
 #include "platform/hnhisbridge/hnhisbridge.h"
 #include "printing/reportform.h"
 #include "printing/reportpreview.h"
+#include "printing/templatepreview.h"
+#include "printing/templateprint.h"
 #include "../reports/previewpages.h"
 #include "insurancefixture.h"
 #include "testdb.h"
@@ -53,6 +56,9 @@ protected:
         LoginSession.OperatorName = QStringLiteral("演示收费员");
         LoginSession.DeptHospitalId = QStringLiteral("001");
         clearTables();
+        // the diseases the scenario's categories name (other tests set lists of their own)
+        testdb::exec("insert into BM_PYBZBM (BZDM00, BZMC00, JCXMLB) values ('MT001', '高血压', '1'), ('MT004', '恶性肿瘤(放化疗)', '3')"
+                     " on conflict (BZDM00) do update set BZMC00 = excluded.BZMC00");
         DialogHook::activate();
         DialogHook::clear();
     }
@@ -320,6 +326,48 @@ TEST_F(Handover, TheDeclarationPrintsTheMonthAndTheClaimInWords) {
                              "定点医疗机构名称:（盖章） 示范市第一人民医院", "交接业务号：JJ202601", "高血压", "合计", "261.30",
                              "申请拨付金额合计（大写）：贰佰陆拾壹元叁角整", "制表人：演示收费员", "注：1、此表由医院电脑系统打印"})
         EXPECT_TRUE(all.contains(QString::fromUtf8(text))) << text << "\n" << all.toStdString();
+}
+
+// The detail page prints through the default template the parameter names: the hand-over as the
+// master, its rows as the detail, the number bound whatever it holds.
+struct TemplateSeen {
+    bool found = false;
+    QString name, number;
+    int masters = -1, details = -1;
+};
+TemplateSeen g_seen;
+void recordTemplate(TFrm_Tpl_Preview& w) {
+    g_seen.found = w.Template.Found;
+    g_seen.name = w.Template.F_NameCn;
+    g_seen.masters = w.Template.MainData.RecordCount();
+    w.Template.MainData.First();
+    g_seen.number = w.Template.MainData.FieldText(QStringLiteral("JJYWH"));
+    g_seen.details = w.Template.GridData.RecordCount();
+}
+
+TEST_F(Handover, TheDetailPrintsThroughItsDefaultTemplate) {
+    setScenario("[f2201]\nJJYWH=JJ'08");
+    TfrmMZSF_XEXMFYHZXX w;
+    DialogHook::pushAnswer(QStringLiteral("20260831"));
+    w.btn2201->click();
+    ASSERT_EQ(q("select ZT0000 from SF_PYJJXX where JJYWH = 'JJ''08'"), "F");
+    LoginSession.SystemCode = QStringLiteral("4");
+    // the parameter as the database ships it
+    Tparameter cache;
+    cache.append({QStringLiteral("SF_XEXMHZMXBZDY"), q("select VALUE0 from XT_XTCS00 where NAME00 = 'SF_XEXMHZMXBZDY'")});
+    Tparameter* saved = LoginSession.ParamCache;
+    LoginSession.ParamCache = &cache;
+    w.PageControl1->setCurrentIndex(1);
+    g_seen = TemplateSeen();
+    SetTemplatePreviewShower(&recordTemplate);
+    w.btnPrint->click();
+    SetTemplatePreviewShower(nullptr);
+    LoginSession.ParamCache = saved;
+    EXPECT_TRUE(g_seen.found);
+    EXPECT_EQ(g_seen.name, "限额项目费用明细表");
+    EXPECT_EQ(g_seen.masters, 1);
+    EXPECT_EQ(g_seen.number, "JJ'08");
+    EXPECT_EQ(g_seen.details, 6);
 }
 
 // With one hospital on file the declaration names it whatever the login department's id.

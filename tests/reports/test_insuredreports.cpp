@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -192,22 +193,25 @@ TEST_F(Insured, TheInsuredFeeSummaryAndItsTotalLine) {
     EXPECT_EQ(w.qryResult->DisplayText(1, "SFXM37"), "10");  // the stay's days
     SaveWindowShot(w, "b73-feesummary.png");
     // the template: missing, then the shipped design
-    SetProgramFolder(QDir::tempPath());
+    TempFolder program;
+    const QString savedFolder = ProgramFolder();
+    SetProgramFolder(program.path());
     const QString folder = PrintTemplateFolder();
-    QFile::remove(QDir(folder).filePath(kInsuredFeeSummaryTemplate));
+    ASSERT_FALSE(QFileInfo::exists(QDir(folder).filePath(kInsuredFeeSummaryTemplate)));
     DialogHook::clear();
     w.btnPrintTemplate->click();
     ASSERT_EQ(DialogHook::shown().size(), 1);
     EXPECT_EQ(DialogHook::shown().first().text, "医保病人费用统计打印模板不存在，请和管理员联系！");
     const QString shipped = QStringLiteral(KAVREL_SOURCE_TEMPLATES "/") + QString::fromUtf8(kInsuredFeeSummaryTemplate);
     if (qEnvironmentVariableIsSet("KAVREL_WRITE_TEMPLATES")) ASSERT_TRUE(InsuredFeeSummaryDefaultTemplate().save(shipped));
-    ASSERT_TRUE(QFile::copy(shipped, QDir(folder).filePath(kInsuredFeeSummaryTemplate)));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::copy(shipped, QDir(folder).filePath(kInsuredFeeSummaryTemplate))) << folder.toStdString();
     ReportDocument printed;
     SetTemplateOutputHook([&](const ReportDocument& d) { printed = d; });
     DialogHook::clear();
     w.btnPrintTemplate->click();
     SetTemplateOutputHook({});
-    QFile::remove(QDir(folder).filePath(kInsuredFeeSummaryTemplate));
+    SetProgramFolder(savedFolder);
     printed.writePdf(QStringLiteral("/tmp/b73-feesummary.pdf"));  // for looking at
     const QString all = AllPageTexts(printed);
     for (const QString& text : {QStringLiteral("医保类别(全部)"), InsuredQueries::TotalLine(whole), QStringLiteral("门诊特殊费用"),
@@ -259,8 +263,8 @@ TEST_F(Insured, TheDeclarationRegister) {
     ASSERT_TRUE(noDetailBox());
     ASSERT_EQ(w.qryResult->RecordCount(), 2);
     EXPECT_EQ(w.qryResult->DisplayText(0, "项目"), "门诊支出");
-    EXPECT_EQ(w.EDMZXJZC->text(), m(QString("select sum(ZFJE00 - coalesce(FYBJE0, 0)) from SF_JZB000 where YBLB00 <> '0'"
-                                            " and JZRQ00 = '%1'").arg(today())));
+    EXPECT_EQ(w.EDMZXJZC->text(), m(QString("select sum(p.ZFJE00 - coalesce(p.FYBJE0, 0)) from SF_JZB000 c join SF_PJSYQK p"
+                                            " on p.PJH000 = c.PJH000 where c.YBLB00 <> '0' and c.JZRQ00 = '%1'").arg(today())));
     EXPECT_EQ(w.EDZYTCZC->text(), "1500.00");
     const Money both = Money::parse(w.EdMZTCZC->text()) + Money::parse(w.EDZYTCZC->text());
     EXPECT_EQ(w.EDTCZC->text(), both.toString(2));
