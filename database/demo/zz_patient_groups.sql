@@ -39,7 +39,7 @@ create temp table kv_demo_group_visit as
 select y, d, v, (975000000 + y * 100000 + d * 100 + v)::numeric as id,
        to_char((current_date - d) - make_interval(years => y), 'YYYYMMDD') as rq,
        to_char(time '09:00:00' + make_interval(mins => v * 7), 'HH24:MI:SS') as sj,
-       (array[201, 202, 203, 204])[1 + (v + d) % 4] as ys,
+       (array[201, 202, 204, 206])[1 + (v + d) % 4] as ys,
        (975000 + v)::numeric as brid
   from generate_series(0, 1) y, generate_series(0, 30) d, generate_series(1, 12) v;
 

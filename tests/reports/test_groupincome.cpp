@@ -31,6 +31,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimeEdit>
+#include <QTimer>
 
 namespace test_groupincome {
 
@@ -145,13 +146,19 @@ TEST_F(Groups, StaffFamiliesByInvoiceItemAndByAChosenAccountingItem) {
 }
 
 TEST_F(Groups, RetiredCadresShowTheirResponsibleDoctorOnlyWhenOneIsActive) {
+    {
+        // a database without outpatient cut-off rows opens on today, the whole day
+        testdb::KeptTables kept({"XT_MRJKSJ"});
+        testdb::exec("delete from XT_MRJKSJ where MZZYBZ = '0'");
+        TFrmZYSF_TJ_BYLXBRTJBR bare;
+        bare.SetUpDefaults();
+        EXPECT_EQ(bare.edFromDate->date(), date(0));
+        EXPECT_EQ(bare.edFromTime->time(), QTime(0, 0, 0));
+        EXPECT_EQ(bare.edToTime->time(), QTime(23, 59, 59));
+    }
     TFrmZYSF_TJ_BYLXBRTJBR w;
     w.SetUpDefaults();
-    if (q("select count(*) from XT_MRJKSJ where MZZYBZ = '0'") == "0") {
-        EXPECT_EQ(w.edFromDate->date(), date(0));
-        EXPECT_EQ(w.edFromTime->time(), QTime(0, 0, 0));
-        EXPECT_EQ(w.edToTime->time(), QTime(23, 59, 59));
-    }
+    EXPECT_EQ(w.edFromDate->date(), date(-1));  // the demo's cut-off rows: from yesterday's cut-off
     week(w);
     run(w);
     const TGridQuery& r = *w.qryResult;
@@ -299,6 +306,56 @@ TEST_F(Groups, IncomeByCategoryListsOnlyTheChosenFeeClassesCategoriesAndPrintsTh
     ASSERT_EQ(DialogHook::shown().size(), 1);
     EXPECT_EQ(DialogHook::shown().first().title, "提示");
     EXPECT_EQ(DialogHook::shown().first().text, "没有对应的病人类别! ");
+}
+
+// A staff-family run beside a cashier's open charge of a staff-family patient (written on the
+// cashier's own session, not committed): the run neither counts it nor waits for it; committed,
+// the next run counts it.
+TEST_F(Groups, AStaffFamilyRunBesideAnOpenChargeCountsItOnlyOnceCommitted) {
+    TfrmMZSF_ZGJSYL_TJ0000 w;
+    w.SetUpDefaults();
+    week(w);
+    const QString djh = q("select coalesce(max(DJH000), 0) + 1 from SF_BRFY00 where DJH000 < 975000000");
+    DbConnection cashier("b72-cashier", DbConnection::Mode::AutoCommit);
+    cashier.open(testdb::params());
+    struct Cleanup {
+        DbConnection& c;
+        QString djh;
+        ~Cleanup() {
+            if (c.inTransaction()) c.rollback();
+            testdb::exec("delete from SF_FYMX00 where DJH000 = " + djh + "; delete from SF_BRFY00 where DJH000 = " + djh);
+        }
+    } cleanup{cashier, djh};
+    const auto jiaTotal = [&] {
+        run(w);
+        const int row = rowOf(*w.qryResult, "ZWXM00", "职工家属甲");
+        return row < 0 ? QString() : number(*w.qryResult, row, "XMHJ00");
+    };
+    const QString before = jiaTotal();
+    cashier.begin();
+    cashier.execute("set local lock_timeout = '60s'", {}, false);
+    cashier.execute(QString("insert into SF_BRFY00 (DJH000, BRID00, JZDH00, MZID00, HJJE00, CZRQ00, CZSJ00, BRFB00, CZY000)"
+                            " values (%1, 975001, 0, 0, 33.30, '%2', '12:00:00', 7, 1)").arg(djh, day(0)),
+                    {}, false);
+    cashier.execute(QString("insert into SF_FYMX00 (DJH000, XMBH00, HJJE00, XH0000, FPXMID) values (%1, 96001, 33.30, 1, 2)").arg(djh),
+                    {}, false);
+    const int reportPid = dm().ReportConnection(true).backendPid();
+    bool waited = false;
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!waited && q(QString("select count(*) from pg_stat_activity where pid = %1 and wait_event_type = 'Lock'").arg(reportPid)) == "1") {
+            waited = true;
+            cashier.rollback();
+        }
+    });
+    watch.start();
+    EXPECT_EQ(jiaTotal(), before);
+    watch.stop();
+    ASSERT_FALSE(waited) << "the run waited for the open charge";
+    ASSERT_TRUE(cashier.inTransaction());
+    cashier.commit();
+    EXPECT_EQ(Money::parse(jiaTotal()), Money::parse(before) + Money::parse("33.30"));
 }
 
 // ---------------------------------------------------------------- average cost per visit
