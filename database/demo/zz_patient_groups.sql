@@ -4,10 +4,10 @@
 -- his own and its fees (a consultation, a test, a drug from a prescription, herbs or the
 -- hospital's own syrup on some days), settled but for some of the last days; the retired cadres'
 -- settlements paid by the health-care fund. The group parameters name the fee classes.
-insert into BM_BRFBB0 (FBBH00, FBMC00, PY0000, BRLBJC) values (7, '职工家属', 'ZGJS', '家属'), (9, '离休干部', 'LXGB', '离休')
+insert into BM_BRFBB0 (FBBH00, FBMC00, PY0000, BRLBJC) values (61, '职工家属', 'ZGJS', '家属'), (62, '本院离休', 'BYLX', '离休')
     on conflict do nothing;
-update XT_XTCS00 set VALUE0 = '7' where NAME00 = 'SF_ZGJSFB';
-update XT_XTCS00 set VALUE0 = '9' where NAME00 = 'SF_LXGBFB';
+update XT_XTCS00 set VALUE0 = '61' where NAME00 = 'SF_ZGJSFB';
+update XT_XTCS00 set VALUE0 = '62' where NAME00 = 'SF_LXGBFB';
 update XT_XTCS00 set VALUE0 = '6' where NAME00 = 'SF_CSBRFB';
 update BM_YBBRLB set BRLBJC = coalesce(BRLBJC, BRLBMC);
 update IC_YBBRLB set PXH000 = 3 where FBBH00 = 93 and YBLB00 = '1' and PXH000 = 0;
@@ -18,11 +18,11 @@ insert into BM_YYSFXM (SFXMID, XMMC00, MZFPID, HSXMBH) values (97501, '院内止
 insert into bm_yd0000 (YPNM00, YPMC00, ZJBZ00, FPXMID) values (97501, '院内止咳糖浆', '1', 11) on conflict do nothing;
 
 insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, FBBH00, YBLB00, YBBRLB, TYDWID) values
-    (975001, 'ZG975001', '职工家属甲', '女', 7, '0', null, null),
-    (975002, 'ZG975002', '职工家属乙', '男', 7, '0', null, null),
-    (975003, 'ZG975003', '职工家属丙', '女', 7, '0', null, null),
-    (975004, 'LX975004', '离休老周', '男', 9, '0', null, null),
-    (975005, 'LX975005', '离休老吴', '男', 9, '0', null, null),
+    (975001, 'ZG975001', '职工家属甲', '女', 61, '0', null, null),
+    (975002, 'ZG975002', '职工家属乙', '男', 61, '0', null, null),
+    (975003, 'ZG975003', '职工家属丙', '女', 61, '0', null, null),
+    (975004, 'LX975004', '离休老周', '男', 62, '0', null, null),
+    (975005, 'LX975005', '离休老吴', '男', 62, '0', null, null),
     (975006, 'LX975006', '离休老郑', '女', 1, '0', null, null),
     (975007, 'CS975007', '慈善病人甲', '男', 6, '0', null, null),
     (975008, 'CS975008', '慈善病人乙', '女', 6, '0', null, null),
@@ -53,8 +53,8 @@ on conflict do nothing;
 -- settled but for the insured and contract patients' visits of the last two days (kept on account)
 insert into sf_jzb000 (JZDH00, MZID00, BRID00, JZRQ00, JZSJ00, CZY000, YBDJH0, HJJE00, FBBH00, ZFJE00, JJZFE0)
 select t.id, t.id, t.brid, t.rq, t.sj, 1, '0', a.total, p.FBBH00,
-       case when p.FBBH00 = 9 then a.total - round(a.total * 0.6, 2) else a.total end,
-       case when p.FBBH00 = 9 then round(a.total * 0.6, 2) else 0 end
+       case when p.FBBH00 = 62 then a.total - round(a.total * 0.6, 2) else a.total end,
+       case when p.FBBH00 = 62 then round(a.total * 0.6, 2) else 0 end
   from kv_demo_group_visit t join BM_BRXXB0 p on p.BRID00 = t.brid
   cross join lateral (select (10.00 + 12.00 + (t.v % 4) * 3.50 + 18.60 + case when t.d % 3 = 0 then 9.90 else 0 end)
                              * case t.y when 1 then 0.90 else 1 end as total) a0
@@ -71,8 +71,8 @@ on conflict do nothing;
 insert into SF_FYMX00 (DJH000, XMBH00, HJJE00, XH0000, XMMC00, XMDJ00, XMSL00, ZFJE00, JZJE00, KDKS00, KDYS00, ZXKS00,
                        FPXMID, YDJLX0)
 select t.id, x.SFXMID, a.je, a.xh, x.XMMC00, a.je, 1,
-       case when p.FBBH00 in (1, 6, 7) then a.je else round(a.je * 0.3, 2) end,
-       case when p.FBBH00 in (1, 6, 7) then 0 else a.je - round(a.je * 0.3, 2) end,
+       case when p.FBBH00 in (1, 6, 61) then a.je else round(a.je * 0.3, 2) end,
+       case when p.FBBH00 in (1, 6, 61) then 0 else a.je - round(a.je * 0.3, 2) end,
        g.BMBH00, t.ys, case when a.xh in (2, 3) then 2201 else g.BMBH00 end, x.MZFPID,
        case when a.xh >= 3 then '0' end
   from kv_demo_group_visit t join BM_BRXXB0 p on p.BRID00 = t.brid join BM_YGBM00 g on g.YGBH00 = t.ys
@@ -86,8 +86,8 @@ update SF_BRFY00 d set HJJE00 = s.total
   from (select DJH000, sum(HJJE00) as total from SF_FYMX00 where DJH000 between 975000000 and 975199999 group by DJH000) s
  where d.DJH000 = s.DJH000;
 update sf_jzb000 j set HJJE00 = d.HJJE00,
-       ZFJE00 = case when j.FBBH00 = 9 then d.HJJE00 - round(d.HJJE00 * 0.6, 2) else d.HJJE00 end,
-       JJZFE0 = case when j.FBBH00 = 9 then round(d.HJJE00 * 0.6, 2) else 0 end
+       ZFJE00 = case when j.FBBH00 = 62 then d.HJJE00 - round(d.HJJE00 * 0.6, 2) else d.HJJE00 end,
+       JJZFE0 = case when j.FBBH00 = 62 then round(d.HJJE00 * 0.6, 2) else 0 end
   from SF_BRFY00 d where d.JZDH00 = j.JZDH00 and j.JZDH00 between 975000000 and 975199999;
 drop table kv_demo_group_visit;
 

@@ -103,7 +103,7 @@ TEST_F(Groups, StaffFamiliesByInvoiceItemAndByAChosenAccountingItem) {
               q("select count(distinct d.JZDH00) " + weekLines("d.BRID00 = 975001 and d.JZDH00 <> 0")).toDouble());
     // the total row first (its name begins with a blank), the sum of every staff-family line
     EXPECT_EQ(r.DisplayText(0, "ZWXM00"), " 合计 ");
-    EXPECT_EQ(number(r, 0, "XMHJ00"), q("select sum(m.HJJE00) " + weekLines("d.BRFB00 = 7")));
+    EXPECT_EQ(number(r, 0, "XMHJ00"), q("select sum(m.HJJE00) " + weekLines("d.BRFB00 = 61")));
     EXPECT_EQ(rowOf(r, "ZWXM00", "离休老周"), -1);
     TDBGridEh* g = w.grid;
     EXPECT_EQ(column(g, "SFXM11")->Title(), "西药费");
@@ -164,7 +164,7 @@ TEST_F(Groups, RetiredCadresShowTheirResponsibleDoctorOnlyWhenOneIsActive) {
     const TGridQuery& r = *w.qryResult;
     EXPECT_EQ(r.DisplayText(0, "BRXM00"), "合  计");  // the total row first: keys descending
     EXPECT_EQ(number(r, 0, "XMHJ00"),
-              q("select sum(m.HJJE00) " + weekLines("(d.BRFB00 = 9 or d.BRID00 in (select BRID00 from SF_LXFZYS where QYBZ00 = '1'))")));
+              q("select sum(m.HJJE00) " + weekLines("(d.BRFB00 = 62 or d.BRID00 in (select BRID00 from SF_LXFZYS where QYBZ00 = '1'))")));
     const int zheng = rowOf(r, "BRXM00", "离休老郑");  // only by his doctor
     ASSERT_GE(zheng, 0);
     EXPECT_EQ(r.DisplayText(zheng, "ZWXM00"), "李娜");
@@ -335,7 +335,7 @@ TEST_F(Groups, AStaffFamilyRunBesideAnOpenChargeCountsItOnlyOnceCommitted) {
     cashier.begin();
     cashier.execute("set local lock_timeout = '60s'", {}, false);
     cashier.execute(QString("insert into SF_BRFY00 (DJH000, BRID00, JZDH00, MZID00, HJJE00, CZRQ00, CZSJ00, BRFB00, CZY000)"
-                            " values (%1, 975001, 0, 0, 33.30, '%2', '12:00:00', 7, 1)").arg(djh, day(0)),
+                            " values (%1, 975001, 0, 0, 33.30, '%2', '12:00:00', 61, 1)").arg(djh, day(0)),
                     {}, false);
     cashier.execute(QString("insert into SF_FYMX00 (DJH000, XMBH00, HJJE00, XH0000, FPXMID) values (%1, 96001, 33.30, 1, 2)").arg(djh),
                     {}, false);
