@@ -122,28 +122,39 @@ begin
 end $$;
 CALL kv_grant('SP_SF_ZGJSFY_TJBB00', 'definer');
 
+-- The invoice-item rows of a group into the run's batch: the lines of the fee classes given, and
+-- with `a_responsible` also those of every patient with an active responsible doctor; columns 1
+-- to a_n by invoice item, SFXM80 the invoices, the total row keyed `a_total` when asked.
+create function kv_group_by_invoice(a_id numeric, a_ksrq varchar, a_kssj varchar, a_jsrq varchar, a_jssj varchar,
+                                    a_classes integer[], a_responsible boolean, a_n integer, a_total numeric,
+                                    a_with_total boolean)
+returns void language plpgsql as $$
+begin
+    insert into kv_group_rows
+    select l.brid, case when l.fpbh between 1 and a_n then l.fpbh end, l.je, l.zf, l.jz, l.jzdh
+      from kv_group_lines(a_ksrq, a_kssj, a_jsrq, a_jssj) l
+     where l.brid is not null
+       and (l.fb = any (a_classes)
+            or (a_responsible and exists (select 1 from SF_LXFZYS f where f.BRID00 = l.brid and f.QYBZ00 = '1')));
+    if exists (select 1 from kv_group_rows) then
+        perform kv_group_write(a_id, a_n, a_total, false, a_with_total);
+    end if;
+end $$;
+CALL kv_grant('kv_group_by_invoice', 'owner');
+
 -- Retired cadres: one row per patient (999999999 the total) with SFXM01 to SFXM20 by invoice item,
 -- SFXM80 the invoices and XMHJ00 all lines.
 create procedure SP_SF_BRLXBRTJ(AS_KSRQ00 varchar, AS_KSSJ00 varchar, AS_JSRQ00 varchar, AS_JSSJ00 varchar,
                                 inout AD_ID0000 numeric default null, inout AS_YHMSG0 varchar default null,
                                 inout AS_SYSMSG varchar default null)
 language plpgsql security definer set search_path = public, pg_temp as $$
-declare
-    v_classes integer[] := kv_group_fee_classes('SF_LXGBFB');
 begin
     perform kv_require_module('Action_BB_BYLXBRTJBR');
     select o_id, o_msg, o_sys into AD_ID0000, AS_YHMSG0, AS_SYSMSG
       from kv_group_start(AS_KSRQ00, AS_KSSJ00, AS_JSRQ00, AS_JSSJ00, 'SQ_BM_YYSFTJ_ID0000');
     if AS_YHMSG0 <> '' then return; end if;
-    insert into kv_group_rows
-    select l.brid, case when l.fpbh between 1 and 20 then l.fpbh end, l.je, l.zf, l.jz, l.jzdh
-      from kv_group_lines(AS_KSRQ00, AS_KSSJ00, AS_JSRQ00, AS_JSSJ00) l
-     where l.brid is not null
-       and (l.fb = any (v_classes)
-            or exists (select 1 from SF_LXFZYS f where f.BRID00 = l.brid and f.QYBZ00 = '1'));
-    if exists (select 1 from kv_group_rows) then
-        perform kv_group_write(AD_ID0000, 20, 999999999, false, true);
-    end if;
+    perform kv_group_by_invoice(AD_ID0000, AS_KSRQ00, AS_KSSJ00, AS_JSRQ00, AS_JSSJ00, kv_group_fee_classes('SF_LXGBFB'),
+                                true, 20, 999999999, true);
 end $$;
 CALL kv_grant('SP_SF_BRLXBRTJ', 'definer');
 
@@ -152,18 +163,13 @@ create procedure SP_SF_MZCSSR_BB0000(AS_KSRQ00 varchar, AS_KSSJ00 varchar, AS_JS
                                      inout AD_ID0000 numeric default null, inout AS_YHMSG0 varchar default null,
                                      inout AS_SYSMSG varchar default null)
 language plpgsql security definer set search_path = public, pg_temp as $$
-declare
-    v_classes integer[] := kv_group_fee_classes('SF_CSBRFB');
 begin
     perform kv_require_module('Action_BB_CSBRBB');
     select o_id, o_msg, o_sys into AD_ID0000, AS_YHMSG0, AS_SYSMSG
       from kv_group_start(AS_KSRQ00, AS_KSSJ00, AS_JSRQ00, AS_JSSJ00, 'SQ_BM_YYSFTJ_ID0000');
     if AS_YHMSG0 <> '' then return; end if;
-    insert into kv_group_rows
-    select l.brid, case when l.fpbh between 1 and 35 then l.fpbh end, l.je, l.zf, l.jz, l.jzdh
-      from kv_group_lines(AS_KSRQ00, AS_KSSJ00, AS_JSRQ00, AS_JSSJ00) l
-     where l.brid is not null and l.fb = any (v_classes);
-    perform kv_group_write(AD_ID0000, 35, 999999999, false, false);
+    perform kv_group_by_invoice(AD_ID0000, AS_KSRQ00, AS_KSSJ00, AS_JSRQ00, AS_JSSJ00, kv_group_fee_classes('SF_CSBRFB'),
+                                false, 35, 999999999, false);
 end $$;
 CALL kv_grant('SP_SF_MZCSSR_BB0000', 'definer');
 
