@@ -364,7 +364,9 @@ TFrmMZSF_YBBRFY::TFrmMZSF_YBBRFY(QMdiArea* area) : ReportWindow(insuredCostSpec(
     ExtraRow()->addWidget(new QLabel(QStringLiteral("病人类别"), this));
     ExtraRow()->addWidget(edYBLB00);
     ExtraRow()->addStretch();
+    // the months share the window's width; the category and the measure show whole
     grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    for (int i : {0, 1}) grid->horizontalHeader()->setSectionResizeMode(i, QHeaderView::ResizeToContents);
 }
 
 void TFrmMZSF_YBBRFY::FillLists() {

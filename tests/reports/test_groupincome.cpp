@@ -534,7 +534,20 @@ TEST_F(Groups, WindowsAsTheUserSeesThem) {
     week(c);
     run(c);
     SaveWindowShot(c, "b72-category-income.png");
+    TfrmMZSF_ZGJSYL_TJ0000 s;
+    s.SetUpDefaults();
+    s.FillLists();
+    week(s);
+    run(s);
+    SaveWindowShot(s, "b72-staff-family.png");
+    TFrmMZSF_YBBRFY y;
+    y.SetUpDefaults();
+    y.FillLists();
+    run(y);
+    SaveWindowShot(y, "b72-insured-cost.png");
     EXPECT_GT(w.qryResult->RecordCount(), 0);
+    EXPECT_GT(s.qryResult->RecordCount(), 0);
+    EXPECT_GT(y.qryResult->RecordCount(), 0);
 }
 
 }  // namespace test_groupincome
