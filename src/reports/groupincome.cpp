@@ -368,9 +368,12 @@ TReportSpec healthCareSpec() {
             "                                       and (cast(:jsrq as varchar), cast(:jssj as varchar))"
             "              and j.JJZFE0 <> 0"
             "            group by j.BRID00)"
-            " select BRID00, BRXM00, HJJE00 from s"
-            " union all select 1, '总人数', count(*) from s"
-            " union all select 1, '总金额', sum(HJJE00) from s");
+            // the three parts in their order by a key of their own, the patients by number
+            " select u.BRID00, u.BRXM00, u.HJJE00 from ("
+            "   select 0 as K, BRID00, BRXM00, HJJE00 from s"
+            "   union all select 1, 1, '总人数', count(*) from s"
+            "   union all select 2, 1, '总金额', sum(HJJE00) from s) u"
+            " order by u.K, u.BRID00");
         r.binds = {{QStringLiteral("ksrq"), p.fromDate}, {QStringLiteral("jsrq"), p.toDate},
                    {QStringLiteral("kssj"), p.fromTime}, {QStringLiteral("jssj"), p.toTime}};
         return r;
