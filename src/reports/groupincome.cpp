@@ -131,7 +131,7 @@ QMap<int, QString> ReadInvoiceItemNames(DbQuery& q, bool inUseOnly) {
 
 // ---------------------------------------------------------------- staff families
 
-TReportSpec staffFamilySpec(TfrmMZSF_ZGJSYL_TJ0000* self) {
+TReportSpec staffFamilyDeclaration(TfrmMZSF_ZGJSYL_TJ0000* self) {
     TReportSpec s = groupSpec(QStringLiteral("frmMZSF_ZGJSYL_TJ0000"), QStringLiteral("职工家属医疗费统计"));
     s.periodCaption = QStringLiteral("操作日期");
     s.pickerName = QStringLiteral("edCZYXM0");
@@ -194,7 +194,7 @@ TReportSpec staffFamilySpec(TfrmMZSF_ZGJSYL_TJ0000* self) {
     return s;
 }
 
-TfrmMZSF_ZGJSYL_TJ0000::TfrmMZSF_ZGJSYL_TJ0000(QMdiArea* area) : ReportWindow(staffFamilySpec(this), area) {
+TfrmMZSF_ZGJSYL_TJ0000::TfrmMZSF_ZGJSYL_TJ0000(QMdiArea* area) : ReportWindow(staffFamilyDeclaration(this), area) {
     rbFPXM = new QRadioButton(QStringLiteral("按票据项目(&F)"), this);
     rbFPXM->setObjectName(QStringLiteral("rbFPXM"));
     rbFPXM->setChecked(true);
@@ -245,7 +245,7 @@ QString TfrmMZSF_ZGJSYL_TJ0000::ItemText() const {
 
 // ---------------------------------------------------------------- retired cadres
 
-TReportSpec retiredCadreSpec(TFrmZYSF_TJ_BYLXBRTJBR* self) {
+TReportSpec retiredCadreDeclaration(TFrmZYSF_TJ_BYLXBRTJBR* self) {
     TReportSpec s = groupSpec(QStringLiteral("FrmZYSF_TJ_BYLXBRTJBR"), QStringLiteral("本院离休病人统计（按病人）"));
     s.rule = TPeriodRule::C;
     s.otherwise = TPeriodRule::D;
@@ -293,7 +293,7 @@ TReportSpec retiredCadreSpec(TFrmZYSF_TJ_BYLXBRTJBR* self) {
     return s;
 }
 
-TFrmZYSF_TJ_BYLXBRTJBR::TFrmZYSF_TJ_BYLXBRTJBR(QMdiArea* area) : ReportWindow(retiredCadreSpec(this), area) {}
+TFrmZYSF_TJ_BYLXBRTJBR::TFrmZYSF_TJ_BYLXBRTJBR(QMdiArea* area) : ReportWindow(retiredCadreDeclaration(this), area) {}
 
 void TFrmZYSF_TJ_BYLXBRTJBR::Print() {
     PrintGrid(grid, LoginSession.HospitalShortName + QStringLiteral("门诊本院离休病人统计（按病人）"),
@@ -304,7 +304,7 @@ void TFrmZYSF_TJ_BYLXBRTJBR::Print() {
 
 // ---------------------------------------------------------------- charity patients
 
-TReportSpec charitySpec(TfrmMZSF_MZCSSRBB* self) {
+TReportSpec charityDeclaration(TfrmMZSF_MZCSSRBB* self) {
     TReportSpec s = groupSpec(QStringLiteral("frmMZSF_MZCSSRBB"), QStringLiteral("特困病人门诊医疗明细表"));
     s.listInRun = [self](ReportWindow& w, DbQuery& q) -> std::optional<TReportSql> {
         StoredProc proc = groupPeriodProc(QStringLiteral("SP_SF_MZCSSR_BB0000"), w);
@@ -341,7 +341,7 @@ TReportSpec charitySpec(TfrmMZSF_MZCSSRBB* self) {
     return s;
 }
 
-TfrmMZSF_MZCSSRBB::TfrmMZSF_MZCSSRBB(QMdiArea* area) : ReportWindow(charitySpec(this), area) {
+TfrmMZSF_MZCSSRBB::TfrmMZSF_MZCSSRBB(QMdiArea* area) : ReportWindow(charityDeclaration(this), area) {
     lblList = new QLabel(QStringLiteral("门诊慈善病人统计结果列表:"), this);
     lblList->setObjectName(QStringLiteral("lblList"));
     TopRows()->addWidget(lblList);
@@ -350,7 +350,7 @@ TfrmMZSF_MZCSSRBB::TfrmMZSF_MZCSSRBB(QMdiArea* area) : ReportWindow(charitySpec(
 // ---------------------------------------------------------------- health-care fund
 
 namespace {
-TReportSpec healthCareSpec() {
+TReportSpec healthCareDeclaration() {
     TReportSpec s = groupSpec(QStringLiteral("FrmMZSF_BJBRFYHZBB"), QStringLiteral("门诊保健费用汇总日报"));
     s.writesResults = false;
     s.periodCaption = QStringLiteral("统计时间");
@@ -386,11 +386,11 @@ TReportSpec healthCareSpec() {
 }
 }  // namespace
 
-TFrmMZSF_BJBRFYHZBB::TFrmMZSF_BJBRFYHZBB(QMdiArea* area) : ReportWindow(healthCareSpec(), area) {}
+TFrmMZSF_BJBRFYHZBB::TFrmMZSF_BJBRFYHZBB(QMdiArea* area) : ReportWindow(healthCareDeclaration(), area) {}
 
 // ---------------------------------------------------------------- contract units
 
-TReportSpec contractUnitSpec(TFrmZYSF_TYDWFY_TJ0000* self) {
+TReportSpec contractUnitDeclaration(TFrmZYSF_TYDWFY_TJ0000* self) {
     TReportSpec s = groupSpec(QStringLiteral("FrmZYSF_TYDWFY_TJ0000"), QStringLiteral("特约单位病人统计"));
     s.periodCaption = QStringLiteral("操作日期");
     s.plainGridPrint = false;
@@ -431,7 +431,7 @@ TReportSpec contractUnitSpec(TFrmZYSF_TYDWFY_TJ0000* self) {
     return s;
 }
 
-TFrmZYSF_TYDWFY_TJ0000::TFrmZYSF_TYDWFY_TJ0000(QMdiArea* area) : ReportWindow(contractUnitSpec(this), area) {
+TFrmZYSF_TYDWFY_TJ0000::TFrmZYSF_TYDWFY_TJ0000(QMdiArea* area) : ReportWindow(contractUnitDeclaration(this), area) {
     edTYDWMC = new TInputEditBDE(this);
     edTYDWMC->setObjectName(QStringLiteral("edTYDWMC"));
     TQueryOption& o = edTYDWMC->QueryOption();
@@ -464,7 +464,7 @@ QString TFrmZYSF_TYDWFY_TJ0000::UnitName() const { return edTYDWMC->text().trimm
 
 // ---------------------------------------------------------------- income by patient category
 
-TReportSpec categoryIncomeSpec(TfrmMZSF_BRLBSRTJB* self) {
+TReportSpec categoryIncomeDeclaration(TfrmMZSF_BRLBSRTJB* self) {
     TReportSpec s = groupSpec(QStringLiteral("frmMZSF_BRLBSRTJB"), QStringLiteral("门诊分病人类别收入统计表"));
     s.periodCaption = QStringLiteral("统计时间");
     s.printCaption = QStringLiteral("打印列表(&P)");
@@ -511,7 +511,7 @@ TReportSpec categoryIncomeSpec(TfrmMZSF_BRLBSRTJB* self) {
     return s;
 }
 
-TfrmMZSF_BRLBSRTJB::TfrmMZSF_BRLBSRTJB(QMdiArea* area) : ReportWindow(categoryIncomeSpec(this), area) {
+TfrmMZSF_BRLBSRTJB::TfrmMZSF_BRLBSRTJB(QMdiArea* area) : ReportWindow(categoryIncomeDeclaration(this), area) {
     edBRFB00 = new TExpandComboBox(this);
     edBRFB00->setObjectName(QStringLiteral("edBRFB00"));
     edBRFB00->setMinimumContentsLength(10);

@@ -28,7 +28,7 @@ public:
     QComboBox* cbHSXMMC;
 
 private:
-    friend TReportSpec staffFamilySpec(TfrmMZSF_ZGJSYL_TJ0000*);
+    friend TReportSpec staffFamilyDeclaration(TfrmMZSF_ZGJSYL_TJ0000*);
     qint64 batch_ = 0;
     QMap<int, QString> captions_;  // column number -> caption
 };
@@ -40,7 +40,7 @@ public:
     void Print();
 
 private:
-    friend TReportSpec retiredCadreSpec(TFrmZYSF_TJ_BYLXBRTJBR*);
+    friend TReportSpec retiredCadreDeclaration(TFrmZYSF_TJ_BYLXBRTJBR*);
     qint64 batch_ = 0;
     QMap<int, QString> captions_;
 };
@@ -53,7 +53,7 @@ public:
     QLabel* lblList;
 
 private:
-    friend TReportSpec charitySpec(TfrmMZSF_MZCSSRBB*);
+    friend TReportSpec charityDeclaration(TfrmMZSF_MZCSSRBB*);
     qint64 batch_ = 0;
     QMap<int, QString> captions_;
 };
@@ -76,7 +76,7 @@ public:
     TDBgridEhAgent* columnAgent;
 
 private:
-    friend TReportSpec contractUnitSpec(TFrmZYSF_TYDWFY_TJ0000*);
+    friend TReportSpec contractUnitDeclaration(TFrmZYSF_TYDWFY_TJ0000*);
     qint64 batch_ = 0;
     QMap<int, QString> captions_;
 };
@@ -97,7 +97,7 @@ public:
     QRadioButton *rbYJS, *rbWJS, *rbQB;
 
 private:
-    friend TReportSpec categoryIncomeSpec(TfrmMZSF_BRLBSRTJB*);
+    friend TReportSpec categoryIncomeDeclaration(TfrmMZSF_BRLBSRTJB*);
     qint64 batch_ = 0;
     Money total_;
 };

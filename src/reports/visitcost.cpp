@@ -133,7 +133,7 @@ std::optional<double> VisitCostThreshold(const QString& text) {
 
 // ---------------------------------------------------------------- doctors and departments
 
-TReportSpec visitCostSpec(TVisitCostWindow* self, TVisitCostWindow::Kind kind, const QString& objectName, const QString& caption) {
+TReportSpec visitCostDeclaration(TVisitCostWindow* self, TVisitCostWindow::Kind kind, const QString& objectName, const QString& caption) {
     TReportSpec s;
     s.objectName = objectName;
     s.caption = caption;
@@ -179,7 +179,7 @@ TReportSpec visitCostSpec(TVisitCostWindow* self, TVisitCostWindow::Kind kind, c
 
 TVisitCostWindow::TVisitCostWindow(Kind kind, const QString& objectName, const QString& caption, const QString& flag,
                                    QMdiArea* area)
-    : ReportWindow(visitCostSpec(this, kind, objectName, caption), area), kind_(kind), flag_(flag) {
+    : ReportWindow(visitCostDeclaration(this, kind, objectName, caption), area), kind_(kind), flag_(flag) {
     DBGridEhCfmx = grid;
     edYBLB00 = costList(this, QStringLiteral("edYBLB00"));
     CBLFBJ = new QCheckBox(QStringLiteral("包含两费保健费用"), this);
@@ -311,7 +311,7 @@ void TVisitCostWindow::Print() {
 
 // ---------------------------------------------------------------- insured patients
 
-TReportSpec insuredCostSpec(TFrmMZSF_YBBRFY* self) {
+TReportSpec insuredCostDeclaration(TFrmMZSF_YBBRFY* self) {
     TReportSpec s;
     s.objectName = QStringLiteral("FrmMZSF_YBBRFY");
     s.caption = QStringLiteral("医保病人次均费用报表");
@@ -355,7 +355,7 @@ TReportSpec insuredCostSpec(TFrmMZSF_YBBRFY* self) {
     return s;
 }
 
-TFrmMZSF_YBBRFY::TFrmMZSF_YBBRFY(QMdiArea* area) : ReportWindow(insuredCostSpec(this), area) {
+TFrmMZSF_YBBRFY::TFrmMZSF_YBBRFY(QMdiArea* area) : ReportWindow(insuredCostDeclaration(this), area) {
     DBGridEhCfmx = grid;
     edksmc = costList(this, QStringLiteral("edksmc"));
     edYBLB00 = costList(this, QStringLiteral("edYBLB00"));

@@ -38,7 +38,7 @@ public:
     TDBGridEh* DBGridEhCfmx;
 
 private:
-    friend TReportSpec visitCostSpec(TVisitCostWindow*, Kind, const QString&, const QString&);
+    friend TReportSpec visitCostDeclaration(TVisitCostWindow*, Kind, const QString&, const QString&);
     TReportSql LoadSql() const;
     Kind kind_;
     QString flag_;
@@ -85,6 +85,6 @@ public:
     TDBGridEh* DBGridEhCfmx;
 
 private:
-    friend TReportSpec insuredCostSpec(TFrmMZSF_YBBRFY*);
+    friend TReportSpec insuredCostDeclaration(TFrmMZSF_YBBRFY*);
     qint64 batch_ = 0;
 };
