@@ -1,5 +1,5 @@
--- The limited-items hand-over's detail print: the default template (the hand-over as its master,
--- the detail rows as its grid) and the parameter that names it.
+-- The limited-items hand-over's detail print: the default template 7301 (the hand-over as its
+-- master, the detail rows as its grid); system parameter SF_XEXMHZMXBZDY names the one in use.
 insert into t_ctltemp (f_sysid, f_tempid, F_NameCn, F_Sql, F_Width, F_Height, F_Orientation, F_DataSrc, F_Model, F_MENUSHOW)
 select '4', 7301, '限额项目费用明细表', '', 297, 210, 1, 1, 0, 0
  where not exists (select 1 from t_ctltemp where f_sysid = '4' and f_tempid = 7301);
@@ -43,7 +43,3 @@ select '4', 7301, 1, v.* from (values
     (10, '基本统筹金额', 'TCJZJE', 1, 250, 2, 2, ''))
     as v(F_ColID, F_ColCaption, F_ColField, F_ColAlign, F_ColWidth, F_ColPageType, F_ColDataType, F_ColDataName)
  where not exists (select 1 from t_CtlGridCol where f_sysid = '4' and f_tempid = 7301);
-
-insert into XT_XTCS00 (NAME00, VALUE0, SYXT00, BZ0000)
-select 'SF_XEXMHZMXBZDY', '7301', '4', '限额项目费用明细表的打印模板号'
- where not exists (select 1 from XT_XTCS00 c where c.NAME00 = 'SF_XEXMHZMXBZDY');

@@ -108,3 +108,6 @@ select h.JJYWH, v.* from SF_PYJJXX h cross join lateral
                (4, '黄退休', '440126195501010021', '2', 'JSDEMO-4', 'JZDEMO4', substr(h.JJJZRQ, 1, 6) || '26', 'MT001', 90.00, 18.00, 72.00, ''))
        as v(XH, ZGXM, SFZHM, ZGLB, SDYWH, JZJLH, JZRQ, BZDM, YLFZE, ZFJE, TCJZJE, BZ)
  where h.JJYWH like 'JJDEMO%';
+
+-- the demo prints the hand-over's detail on the default template
+update XT_XTCS00 set VALUE0 = '7301' where NAME00 = 'SF_XEXMHZMXBZDY';
