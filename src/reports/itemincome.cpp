@@ -609,17 +609,20 @@ TReportSpec shareReport(TShareReportWindow* self, bool doctors, const QString& c
         const QString name = QStringLiteral("case A.BMBH00 when 999999999 then '总 计' when 0 then '其 它'"
                                             " else coalesce(B.BMMC00, '无对应科室') end as BMMC00");
         TReportSql r;
+        // the other departments' row and the total come last, also after departments without a display order
         if (doctors)
             r.sql = QStringLiteral("select A.BMBH00, case when coalesce(A.SFXM99, 0) = 0 then '  '"
                                    " else coalesce(Y.ZWXM00, '无对应医生') end as ZWXM00, ") + name +
                     QStringLiteral(", A.XMHJ00") + columns +
                     QStringLiteral(" from BM_YYSFTJ A left join BM_BMBM00 B on B.BMBH00 = A.BMBH00"
                                    " left join BM_YGBM00 Y on Y.YGBH00 = A.SFXM99 and A.SFXM99 <> 0"
-                                   " where A.ID0000 = :lvID0000 order by B.PXXH00, A.BMBH00 desc, Y.XKH000");
+                                   " where A.ID0000 = :lvID0000 order by case A.BMBH00 when 999999999 then 2 when 0 then 1 else 0 end,"
+                                   " B.PXXH00, A.BMBH00 desc, Y.XKH000");
         else
             r.sql = QStringLiteral("select A.BMBH00, ") + name + QStringLiteral(", A.XMHJ00") + columns +
                     QStringLiteral(" from BM_YYSFTJ A left join BM_BMBM00 B on B.BMBH00 = A.BMBH00"
-                                   " where A.ID0000 = :lvID0000 order by B.PXXH00, A.BMBH00");
+                                   " where A.ID0000 = :lvID0000 order by case A.BMBH00 when 999999999 then 2 when 0 then 1 else 0 end,"
+                                   " B.PXXH00, A.BMBH00");
         r.binds.append({QStringLiteral("lvID0000"), self->batch_});
         return r;
     };
@@ -637,7 +640,9 @@ TReportSpec shareReport(TShareReportWindow* self, bool doctors, const QString& c
     };
     s.ownListPrint = [self, doctors](ReportWindow& w) {
         const auto build = [&](TGridReportHost& form) {
+            const double designed = form.Report.printableWidth();
             ApplyPageSettingsOrDesign(form.Report);
+            SpreadHostOverPage(form, designed);
             form.SetCaption(QStringLiteral("lblYY"), self->PeriodLine());
             form.SetCaption(QStringLiteral("QrlFooter"), ReportWindow::SignOffLine());
             PreviewGridReportHost(form, [&](TGridReportHost& host) {
@@ -676,7 +681,9 @@ TShareReportWindow::TShareReportWindow(bool doctors, const QString& caption, QMd
     ExtraRow()->addStretch();
     lblList = new QLabel(QStringLiteral("统计结果列表:"), this);
     lblList->setObjectName(QStringLiteral("lblList"));
-    TopRows()->addWidget(lblList);
+    // above the list
+    const int at = TopRows()->indexOf(grid);
+    TopRows()->insertWidget(at >= 0 ? at : TopRows()->count(), lblList);
     connect(ExpandComboBox1, &QComboBox::currentIndexChanged, this, [this] { CloseResult(); });
     connect(edKDKSMC, &QComboBox::currentIndexChanged, this, [this] { CloseResult(); });
     takeOverButton(BtnTSDY, this, [this] { BtnTSDYClick(); });

@@ -3,6 +3,7 @@
 // follow the caption map, and the item report's batches stay each window's own.
 #include "foundation/appclock.h"
 #include "foundation/db/datamodule.h"
+#include "foundation/db/dbconnection.h"
 #include "foundation/loadedparameters.h"
 #include "foundation/session.h"
 #include "foundation/ui/dbgrid.h"
@@ -16,7 +17,9 @@
 #include "reports/splitprint.h"
 #include "shell/mainwindow.h"
 #include "shownboxes.h"
+#include "previewpages.h"
 #include "testdb.h"
+#include "windowshot.h"
 
 #include <gtest/gtest.h>
 #include <QCheckBox>
@@ -273,6 +276,35 @@ TEST_F(ItemIncome, ParticularItemRunReplacesItsOwnBatchOnly) {
     EXPECT_TRUE(titled(a.grid, "空列科室"));
 }
 
+// The old batch goes inside the run: a charge the window's session holds open stays open and
+// uncounted, nothing of it is committed, the run does not wait for it.
+TEST_F(ItemIncome, ParticularItemRunLeavesAnOpenChargeAlone) {
+    fixtureRowsOnMainUnit = true;
+    TfrmZYSF_TDXMTJ_JSBB000 w;
+    w.SetUpDefaults();
+    w.FillLists();
+    month(w);
+    w.BtnQuery->click();
+    const qint64 first = w.LastBatch();
+    const Money before = cell(w.qryResult, w.qryResult->RecordCount() - 1, "XMHJ00");
+    // another window's uncommitted write on this session, another desk's open charge line
+    ExecSql("insert into XT_ZDYLXS (YGBH00, BMBH00, DLXTMC, CTMC00, DBGRIN, LS0000, SFXS00, FLDNME, WIDTH00)"
+            " values (1, 1001, 'S', 'frmOpenItem', 'DBGridEh1', 0, 'Y', 'N', 30)");
+    DbConnection cashier("a72-cashier", DbConnection::Mode::AutoCommit);
+    cashier.open(testdb::params());
+    cashier.begin();
+    cashier.execute("insert into SF_FYMX00 (DJH000, XMBH00, HJJE00, XH0000, KDKS00, FPXMID) values (972000002, 96001, 1000.00, 8, 2101, 2)",
+                    {}, false);
+    w.BtnQuery->click();
+    EXPECT_TRUE(frmDB->DBHis.inTransaction());
+    EXPECT_EQ(q("select count(*) from XT_ZDYLXS where CTMC00 = 'frmOpenItem'"), "0") << "not committed by the run";
+    EXPECT_EQ(cell(w.qryResult, w.qryResult->RecordCount() - 1, "XMHJ00"), before);
+    ASSERT_TRUE(cashier.inTransaction());
+    cashier.rollback();
+    EXPECT_EQ(q(QString("select count(*) from BM_GHKSTJ where ID0000 = %1").arg(first)), "0");
+    ExecSql("RollBack");
+}
+
 TEST_F(ItemIncome, InHousePreparationsPerDoctorWithSubtotalsFirst) {
     TfrmMZSF_MZYNZJ_TJ0000 w;
     w.SetUpDefaults();
@@ -370,6 +402,8 @@ TEST_F(ItemIncome, DoctorBonusRowsAndTheSplitPrintsPages) {
                 " substr(x.HSXMBH, 1, 4) cls, sum(m.HJJE00) je" + lines() + " and m.KDYS00 = 203 and length(x.HSXMBH) >= 4"
                 " and coalesce(m.KDKS00, m.ZXKS00, 0) = " + text(rows, lina, "BMBH00") + " group by 1, 2) s"));
     EXPECT_EQ(column(w.grid, "ZWXM00")->Title(), "姓  名");
+    EXPECT_EQ(text(rows, rows->RecordCount() - 1, "BMMC00"), "总 计");
+    EXPECT_EQ(text(rows, rows->RecordCount() - 2, "BMMC00"), "其 它");
     ASSERT_EQ(w.GridColumns(), 21);
     // ten value columns a block: 21 / 10 + 1 = three column pages, the last one labels only
     LoadedParameters.SF_EJBBSFCF = "Y";
@@ -389,6 +423,33 @@ TEST_F(ItemIncome, DoctorBonusRowsAndTheSplitPrintsPages) {
     // with no columns a block the frame's guard takes the grid print instead
     LoadedParameters.SF_EJBBCFLS = 0;
     EXPECT_FALSE(UseSplitPrint(w.GridColumns()));
+}
+
+// The doctors' bonus list as finance prints it: title, period and unit, the page total, the
+// signature footer on the last page; the window and the pages saved to /tmp for looking at.
+TEST_F(ItemIncome, DoctorBonusPrintsOnItsOwnLayout) {
+    LoadedParameters.SF_USER_PageWidth = "297";
+    LoadedParameters.SF_USER_PageHeigh = "210";
+    LoadedParameters.SF_USER_PageDirect = "0";
+    SetPreviewsHidden(false);
+    TfrmMZSF_MZYSSRJJBB w;
+    w.SetUpDefaults();
+    w.FillLists();
+    month(w);
+    w.ExpandComboBox1->setCurrentIndex(1);
+    w.BtnQuery->click();
+    ASSERT_TRUE(w.BtnPrint->isEnabled());
+    SaveWindowShot(w, "a72-doctor-bonus.png");
+    const ReportDocument pages = PreviewedPages([&] { w.BtnPrint->click(); });
+    ASSERT_GT(pages.pageCount(), 1);  // the footer stands on a page of its own
+    pages.writePdf("/tmp/a72-doctor-bonus.pdf");
+    const QString first = AllPageTexts(pages);
+    EXPECT_TRUE(first.contains("示范一院门诊医生奖金收入分配报表(二级核算项目)"));
+    EXPECT_TRUE(first.contains("统计时间:" + AppClock::now().date().addDays(-30).toString("yyyy-MM-dd") + " 00:00:00 至 "));
+    EXPECT_TRUE(first.contains("单位：元"));
+    EXPECT_TRUE(first.contains(QString("共|%1|页").arg(pages.pageCount())) || first.contains(QString("|%1|").arg(pages.pageCount())));
+    EXPECT_TRUE(first.contains("审核人:_________    制表人: 演示收费员   制表时间:"));
+    EXPECT_TRUE(ShownBoxes().isEmpty()) << ShownBoxes().toStdString();
 }
 
 }  // namespace test_itemincome
