@@ -512,15 +512,19 @@ void TfrmZYSF_TDXMTJ_JSBB000::BtnTSDYClick() {
     s.period = PrintPeriod();
     s.signature = QStringLiteral("分管院长:       科主任:       制单：       出纳：       会计：       复核：       制表时间:");
     s.rowLabel = [this](int record) { return qryResult->DisplayText(record, QStringLiteral("BMMC")); };
+    try {
+        FillSplitSheet(F1Book1, grid, s);  // starts from an empty sheet
+    } catch (const std::exception&) {
+        ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("拆分打印失败!"), IconInformation);
+    }
     if (splitPrinted_) {
-        // a sheet printed before starts afresh with the designed set-up
-        F1Book1.Clear();
+        // a sheet printed before takes the designed set-up again
         F1Book1.SetColumnWidth(1, 3500);
         F1Book1.SetColumnWidth(2, 3500);
         for (int c = 3; c <= s.columnsPerBlock + 1; ++c) F1Book1.SetColumnWidth(c, 3000);
         F1Book1.defaultRowHeight = 300;
     }
-    PrintSplitSheet(F1Book1, grid, s);
+    PrintFilledSheet(F1Book1);
     splitPrinted_ = true;
 }
 

@@ -99,6 +99,10 @@ void PrintSplitSheet(TSheetModel& sheet, const TDBGridEh* grid, const TSplitPrin
     } catch (const std::exception&) {
         ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("拆分打印失败!"), IconInformation);
     }
+    PrintFilledSheet(sheet);
+}
+
+void PrintFilledSheet(const TSheetModel& sheet) {
     try {
         QString printer;
         if (!ShowPrinterSetup(nullptr, printer)) return;

@@ -34,3 +34,5 @@ void FillSplitSheet(TSheetModel& sheet, const TDBGridEh* grid, const TSplitPrint
 // The button's route: the sheet filled (a failure shows "拆分打印失败!" / "提示") and printed with
 // the print dialog (a failure of the printing is ignored).
 void PrintSplitSheet(TSheetModel& sheet, const TDBGridEh* grid, const TSplitPrint& s);
+// The sheet as it stands, printed with the print dialog (a failure of the printing is ignored).
+void PrintFilledSheet(const TSheetModel& sheet);

@@ -254,6 +254,24 @@ TEST_F(ItemIncome, ParticularItemRunReplacesItsOwnBatchOnly) {
     EXPECT_EQ(column(a.grid, "BMMC")->Title(), "执行/开单");
     EXPECT_TRUE(a.BtnTSDY->isEnabled());
     EXPECT_EQ(a.PrintTitle(), "示范一院(所有项目)门诊结算收入分科报表");
+    // the split print on its own parameters: row blocks of five, three value columns a block
+    LoadedParameters.ZY_JSSRTDXXTJBBSFCF = "Y";
+    LoadedParameters.ZY_JSSRTDXXTJBBCFLS = 3;
+    LoadedParameters.ZY_JSSRTDXXTJBBCFHS = 5;
+    a.BtnTSDY->click();
+    ASSERT_TRUE(a.SplitPrinted());
+    const TSheetModel& sheet = a.SplitSheet();
+    const int rowPages = (a.RecordCount() + 4) / 5, columnPages = (a.GridColumns() - 1 + 2) / 3;
+    EXPECT_EQ(sheet.pageBreaks.size(), rowPages * columnPages);
+    EXPECT_EQ(sheet.Text(1, 1), "示范一院(所有项目)门诊科室核算项目结算收入报表");
+    EXPECT_TRUE(sheet.Text(2, 1).startsWith(a.PrintPeriod() + "  第1页"));
+    EXPECT_EQ(sheet.Text(3, 1), "执行/开单");
+    const int lastBlockTop = (rowPages - 1) * columnPages * (5 + 4) + 1;
+    EXPECT_EQ(sheet.Text(lastBlockTop + 3 + (a.RecordCount() - 1) % 5, 1), "合计");
+    sheet.ToPrintedDocument().writePdf("/tmp/a72-split.pdf");  // for looking at
+    a.BtnTSDY->click();  // again: the sheet set up afresh
+    EXPECT_EQ(a.SplitSheet().ColumnWidth(1), 3500);
+    EXPECT_EQ(a.SplitSheet().ColumnWidth(3), 3000);
     // another window's batch beside it stays when this one runs again; this one's first is gone
     b.BtnQuery->click();
     const qint64 other = b.LastBatch();
