@@ -121,6 +121,7 @@ TReportSpec itemReport(const QString& objectName, const QString& caption, const 
     s.periodCaption = periodCaption;
     s.designedColumns = false;
     s.writesResults = true;
+    s.showQueryError = true;  // a database error of the run in its box, the prints off
     return s;
 }
 
@@ -540,6 +541,7 @@ TReportSpec preparationsReport() {
     s.branchAll = QStringLiteral("全 部");
     s.branchCaption = QStringLiteral("医院简称");
     s.specialPrint = false;
+    s.showQueryError = true;
     s.gridName = QStringLiteral("DBGrid1");
     s.plainGridPrint = true;
     s.columns = {{QStringLiteral("ZWXM00"), QStringLiteral("医生姓名"), 12},
@@ -610,20 +612,20 @@ TReportSpec shareReport(TShareReportWindow* self, bool doctors, const QString& c
         for (int i = 1; i <= 99; ++i)
             if (i <= 75 || (i >= 87 && i <= 98) || (doctors && i == 99))
                 columns += QStringLiteral(", A.SFXM%1").arg(i, 2, 10, QLatin1Char('0'));
-        const QString name = QStringLiteral("case A.BMBH00 when 999999999 then '总 计' when 0 then '其 它'"
+        const QString departmentLabel = QStringLiteral("case A.BMBH00 when 999999999 then '总 计' when 0 then '其 它'"
                                             " else coalesce(B.BMMC00, '无对应科室') end as BMMC00");
         TReportSql r;
         // the other departments' row and the total come last, also after departments without a display order
         if (doctors)
             r.sql = QStringLiteral("select A.BMBH00, case when coalesce(A.SFXM99, 0) = 0 then '  '"
-                                   " else coalesce(Y.ZWXM00, '无对应医生') end as ZWXM00, ") + name +
+                                   " else coalesce(Y.ZWXM00, '无对应医生') end as ZWXM00, ") + departmentLabel +
                     QStringLiteral(", A.XMHJ00") + columns +
                     QStringLiteral(" from BM_YYSFTJ A left join BM_BMBM00 B on B.BMBH00 = A.BMBH00"
                                    " left join BM_YGBM00 Y on Y.YGBH00 = A.SFXM99 and A.SFXM99 <> 0"
                                    " where A.ID0000 = :lvID0000 order by case A.BMBH00 when 999999999 then 2 when 0 then 1 else 0 end,"
                                    " B.PXXH00, A.BMBH00 desc, Y.XKH000");
         else
-            r.sql = QStringLiteral("select A.BMBH00, ") + name + QStringLiteral(", A.XMHJ00") + columns +
+            r.sql = QStringLiteral("select A.BMBH00, ") + departmentLabel + QStringLiteral(", A.XMHJ00") + columns +
                     QStringLiteral(" from BM_YYSFTJ A left join BM_BMBM00 B on B.BMBH00 = A.BMBH00"
                                    " where A.ID0000 = :lvID0000 order by case A.BMBH00 when 999999999 then 2 when 0 then 1 else 0 end,"
                                    " B.PXXH00, A.BMBH00");
@@ -689,7 +691,6 @@ TShareReportWindow::TShareReportWindow(bool doctors, const QString& caption, QMd
     const int at = TopRows()->indexOf(grid);
     TopRows()->insertWidget(at >= 0 ? at : TopRows()->count(), lblList);
     connect(ExpandComboBox1, &QComboBox::currentIndexChanged, this, [this] { CloseResult(); });
-    connect(edKDKSMC, &QComboBox::currentIndexChanged, this, [this] { CloseResult(); });
     takeOverButton(BtnTSDY, this, [this] { BtnTSDYClick(); });
 }
 

@@ -85,8 +85,12 @@ protected:
         LoadedParameters.SF_TJJSSJ = "23:59:59";
         LoadedParameters.SF_EJBBSFCF = "N";
         SetPreviewsHidden(true);
+        started_ = q("select localtimestamp");
     }
     void TearDown() override {
+        // the batches of the test's runs go with it: the result tables are the whole program's
+        for (const char* table : {"BM_GHKSTJ", "BM_GHKSTJ_KSDY00", "BM_YYSFTJ"})
+            testdb::exec(QString("delete from %1 where CJSJ00 >= '%2'").arg(QLatin1String(table), started_));
         LoadedParameters = savedParams_;
         LoginSession = savedSession_;
         SetPreviewsHidden(false);
@@ -103,6 +107,7 @@ protected:
     static QString lines() { return kLines.arg(day(-30), day(0)); }
     TLoadedParameters savedParams_;
     TLoginSession savedSession_;
+    QString started_;
 };
 
 TEST_F(ItemIncome, EveryWindowOpensFromItsMenuEntry) {
