@@ -174,6 +174,7 @@ TReportSpec cashierClassReport(TfrmMZSF_SRFLHZ_TJ0000* self) {
         captionValueColumns(g, QStringLiteral("GHKS"), self->captions_, 0);
         itemTitle(g, QStringLiteral("GHRQ00"), QStringLiteral("操作员"), 12);
         itemTitle(g, QStringLiteral("XMHJ00"), QStringLiteral("合计"));
+        FitReportColumns(g);  // no amount cut short
     };
     s.listTitle = [](const ReportWindow&) { return LoginSession.HospitalShortName.trimmed() + QStringLiteral("门诊收入分类汇总统计表"); };
     s.specialTitle = s.listTitle;
@@ -282,6 +283,7 @@ TReportSpec clinicLineReport(TfrmMZSF_MZZKXM_BB* self) {
         itemTitle(g, QStringLiteral("SFJE00"), QStringLiteral("单价"), 8);
         if (TColumnEh* c = itemColumn(g, QStringLiteral("SFJE00"))) c->SetVisible(false);
         itemTitle(g, QStringLiteral("XMHJ00"), QStringLiteral("合计"));
+        FitReportColumns(g);  // no amount cut short
     };
     s.listTitle = [self](const ReportWindow&) { return self->Title(); };
     s.listLabels = [self](const ReportWindow& w, TGridReportHost& host) {
@@ -544,9 +546,9 @@ TReportSpec preparationsReport() {
     s.showQueryError = true;
     s.gridName = QStringLiteral("DBGrid1");
     s.plainGridPrint = true;
-    s.columns = {{QStringLiteral("ZWXM00"), QStringLiteral("医生姓名"), 12},
-                 {QStringLiteral("BMMC00"), QStringLiteral("科室名称"), 14},
-                 {QStringLiteral("JE0000"), QStringLiteral("院内制剂"), 12, kItemMoney}};
+    s.columns = {{QStringLiteral("ZWXM00"), QStringLiteral("医生姓名"), 100},
+                 {QStringLiteral("BMMC00"), QStringLiteral("科室名称"), 120},
+                 {QStringLiteral("JE0000"), QStringLiteral("院内制剂"), 100, kItemMoney}};
     s.list = [](const ReportWindow& w) {
         const TReportPeriod p = w.Period();
         TReportSql r;

@@ -160,6 +160,7 @@ TEST_F(ItemIncome, CashierIncomeWantsAClassAndAgreesWithTheCashLines) {
               m("select sum(m.HJJE00)" + lines() + " and d.JFLBID = 0 and coalesce(m.FPXMID, x.MZFPID) = 11"));
     EXPECT_FALSE(w.grid->Columns(0)->Visible());
     EXPECT_EQ(column(w.grid, "GHRQ00")->Title(), "操作员");
+    SaveWindowShot(w, "a72-cashier-class.png");
     // a named cashier is the procedure's filter; the account bills are another class
     w.picker->setText("演示审核员");
     w.edTJLBMC->setCurrentIndex(2);
@@ -190,6 +191,7 @@ TEST_F(ItemIncome, ClinicLineItemsInBothModesAndThreeForms) {
     EXPECT_EQ(cell(rows, rows->RecordCount() - 1, asthma->FieldName()), m("select sum(m.HJJE00)" + lines() + clinic.arg("03")));
     EXPECT_FALSE(column(w.grid, "SFJE00")->Visible());
     EXPECT_EQ(w.grid->Columns(w.grid->ColumnCount() - 1)->Visible(), false);  // SFXM80: no such line
+    SaveWindowShot(w, "a72-clinic-lines.png");
     // count mode: whole numbers with separators, the price still hidden
     w.ckSLTJ->setChecked(true);
     w.BtnQuery->click();
@@ -257,6 +259,7 @@ TEST_F(ItemIncome, ParticularItemRunReplacesItsOwnBatchOnly) {
     EXPECT_EQ(cell(rows, surgery, ordered->FieldName()),
               m("select sum(m.HJJE00)" + lines() + " and m.ZXKS00 = 2201 and m.KDKS00 = 2101 and length(x.HSXMBH) >= 4 and d.JZDH00 <> 0"));
     EXPECT_EQ(column(a.grid, "BMMC")->Title(), "执行/开单");
+    SaveWindowShot(a, "a72-particular-item.png");
     EXPECT_TRUE(a.BtnTSDY->isEnabled());
     EXPECT_EQ(a.PrintTitle(), "示范一院(所有项目)门诊结算收入分科报表");
     // the split print on its own parameters: row blocks of five, three value columns a block
@@ -351,6 +354,7 @@ TEST_F(ItemIncome, InHousePreparationsPerDoctorWithSubtotalsFirst) {
               m("select sum(round(a.ypzsl0 * a.LSDJ00, 2)) from YF_MZCFMX a join YF_MZCF00 c on c.CFLSH0 = a.CFLSH0"
                 " join BM_YD0000 b on b.YPNM00 = a.YPNM00 where b.ZJBZ00 = '1' and c.YSGZH0 = 203 and c.FYRQ00 >= '" + day(-1) + "'"));
     EXPECT_TRUE(w.BtnPrint->isEnabled());
+    SaveWindowShot(w, "a72-preparations.png");
     // a hospital without those departments: nothing
     Undo undo{{"delete from XT_YYXX00 where YYID00 = '009'"}};
     testdb::exec("insert into XT_YYXX00 (YYID00, YYJC00) values ('009', '空院') on conflict do nothing");
