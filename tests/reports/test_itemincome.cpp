@@ -29,6 +29,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimeEdit>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 
 namespace test_itemincome {
 
@@ -300,6 +303,73 @@ TEST_F(ItemIncome, ParticularItemRunReplacesItsOwnBatchOnly) {
     a.CheckBox1->setChecked(true);
     a.BtnQuery->click();
     EXPECT_TRUE(titled(a.grid, "空列科室"));
+}
+
+// A second workstation, a process of its own: two runs of the item report over the month, both
+// batch ids and the total written to the file the test names.
+TEST(ItemIncomeSecondDesk, Child) {
+    const QString out = qEnvironmentVariable("KAVREL_A72_OUT");
+    if (out.isEmpty()) GTEST_SKIP() << "runs as the second workstation only";
+    TfrmDB db;
+    DbParams p = testdb::clusterParams(qEnvironmentVariable("KAVREL_A72_DB"), QStringLiteral("kavrel-a72desk"));
+    p.user = p.database + QStringLiteral("_op1");  // the demo cashier's own role, as at a workstation
+    p.password = QStringLiteral("demo1234");
+    db.ConnectMain(p);
+    DialogHook::activate();
+    SetPreviewsHidden(true);
+    LoginSession.OperatorId = 1;
+    TfrmZYSF_TDXMTJ_JSBB000 w;
+    w.SetUpDefaults();
+    w.FillLists();
+    w.edFromDate->setDate(AppClock::now().date().addDays(-30));
+    w.edToDate->setDate(AppClock::now().date());
+    w.edFromTime->setTime(QTime(0, 0, 0));
+    w.edToTime->setTime(QTime(23, 59, 59));
+    w.BtnQuery->click();
+    const qint64 first = w.LastBatch();
+    w.BtnQuery->click();
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    const TGridQuery* rows = w.qryResult;
+    const QString total = rows->Active() && rows->RecordCount() > 0 ? cell(rows, rows->RecordCount() - 1, "XMHJ00").toDbText() : "";
+    f.write(QString("%1|%2|%3|%4").arg(first).arg(w.LastBatch()).arg(total).arg(ShownBoxes()).toUtf8());
+}
+
+// Two workstations run the item report at the same time, each twice: each run removes only its own
+// window's previous batch, and both agree with the lines.
+TEST_F(ItemIncome, TwoWorkstationsRunTheItemReportAtOnce) {
+    TfrmZYSF_TDXMTJ_JSBB000 w;
+    w.SetUpDefaults();
+    w.FillLists();
+    month(w);
+    QTemporaryDir tmp;
+    const QString out = tmp.path() + "/desk2.txt";
+    QProcess desk2;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert("KAVREL_A72_OUT", out);
+    e.insert("KAVREL_A72_DB", testdb::params().database);
+    desk2.setProcessEnvironment(e);
+    desk2.setProcessChannelMode(QProcess::MergedChannels);
+    desk2.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=ItemIncomeSecondDesk.Child"});
+    w.BtnQuery->click();
+    const qint64 first = w.LastBatch();
+    w.BtnQuery->click();
+    ASSERT_TRUE(desk2.waitForFinished(300000));
+    const QString output = QString::fromUtf8(desk2.readAll());
+    ASSERT_EQ(desk2.exitCode(), 0) << output.toStdString();
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << output.toStdString();
+    const QStringList seen = QString::fromUtf8(f.readAll()).split(u'|');
+    ASSERT_EQ(seen.size(), 4) << output.toStdString();
+    EXPECT_EQ(seen[3], "") << "the second desk was shown a box";
+    const Money all = cell(w.qryResult, w.qryResult->RecordCount() - 1, "XMHJ00");
+    EXPECT_EQ(all, m("select sum(m.HJJE00)" + lines() + " and coalesce(m.FPXMID, x.MZFPID) is not null"));
+    EXPECT_EQ(Money::fromDbText(seen[2]), all);
+    const auto rowsOf = [](const QString& batch) { return q("select count(*) from BM_GHKSTJ where ID0000 = " + batch); };
+    EXPECT_EQ(rowsOf(QString::number(first)), "0");
+    EXPECT_EQ(rowsOf(seen[0]), "0");
+    EXPECT_EQ(rowsOf(QString::number(w.LastBatch())), QString::number(w.qryResult->RecordCount()));
+    EXPECT_EQ(rowsOf(seen[1]), QString::number(w.qryResult->RecordCount()));
 }
 
 // The old batch goes inside the run: a charge the window's session holds open stays open and
