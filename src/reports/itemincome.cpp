@@ -440,6 +440,8 @@ TReportSpec particularItemReport(TfrmZYSF_TDXMTJ_JSBB000* self) {
                         QStringLiteral("分管院长:       科主任:       制单：       出纳：      会计：      复核：       "));
         for (const char* label : {"QRLabel10", "lblSFY", "lblFHY", "qrlbHJJE00_L", "qrlbHJJE00_V"})
             host.SetCaption(QLatin1String(label), QString());
+        // the signatures take the line the emptied labels leave
+        if (ReportItem* line = host.Report.item(QStringLiteral("QRLabel9"))) line->rect.setRight(host.Report.printableWidth());
     };
     return s;
 }

@@ -263,6 +263,15 @@ TEST_F(ItemIncome, ParticularItemRunReplacesItsOwnBatchOnly) {
               m("select sum(m.HJJE00)" + lines() + " and m.ZXKS00 = 2201 and m.KDKS00 = 2101 and length(x.HSXMBH) >= 4 and d.JZDH00 <> 0"));
     EXPECT_EQ(column(a.grid, "BMMC")->Title(), "执行/开单");
     SaveWindowShot(a, "a72-particular-item.png");
+    SetPreviewsHidden(false);
+    const ReportDocument pages = PreviewedPages([&] { a.BtnPrint->click(); });
+    SetPreviewsHidden(true);
+    ASSERT_GT(pages.pageCount(), 0);
+    pages.writePdf("/tmp/a72-particular-item.pdf");
+    const QString printed = AllPageTexts(pages);
+    EXPECT_TRUE(printed.contains("示范一院(所有项目)门诊结算收入分科报表"));
+    EXPECT_TRUE(printed.contains("   (按二级核算项目)统计"));
+    EXPECT_TRUE(printed.contains("分管院长:       科主任:       制单：       出纳：      会计：      复核：       "));
     EXPECT_TRUE(a.BtnTSDY->isEnabled());
     EXPECT_EQ(a.PrintTitle(), "示范一院(所有项目)门诊结算收入分科报表");
     // the split print on its own parameters: row blocks of five, three value columns a block
