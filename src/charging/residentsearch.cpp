@@ -69,6 +69,11 @@ void TfrmMZSF_FYXX00_Search_pyjmmt::OpenSelectedVisit() {
         top->raise();
         top->activateWindow();
         w->setFocus();
+        // and comes forward again when that window is done
+        connect(w, &QObject::destroyed, this, [this] {
+            raise();
+            activateWindow();
+        });
         lastOpened_ = w;
     } catch (const EDatabaseError& e) {
         ShowDbError(QStringLiteral("错误"), QStringLiteral("打开病人信息失败"), e.message());

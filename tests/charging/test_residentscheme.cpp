@@ -312,6 +312,10 @@ TEST_F(ResidentScheme, SpecialItemsFromTheSearchToTheInvoice) {
     submit(w);
     desk_.atBox = nullptr;
     EXPECT_TRUE(askedNext) << boxes();
+    // the charged window is gone; its search is in front, ready for the next patient
+    EXPECT_TRUE(QTest::qWaitFor([&] { return charged.isNull(); }));
+    ASSERT_FALSE(shownSearch_.isNull());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(shownSearch_.data()));
     EXPECT_EQ(runs(), QStringList({"2001", "3001", "2006", "2004"})) << boxes();
     // the package's three components first (XMXH from 0), then the order
     const QStringList rows = simLog("EndRow ");
