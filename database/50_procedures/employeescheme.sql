@@ -131,7 +131,7 @@ begin
         AS_SYSMSG := concat('HJJE00=', j.HJJE00::text, ' PZJE00=', y.PZJE00::text); return;
     end if;
     -- the scheme settled the charge's total: its lines are all cash, so the whole total is in cash
-    AS_YHMSG0 := kv_sf_scheme_share(AD_JZDH00, AS_PJSYWH, AD_SBZFJE, AD_SBDJH0);
+    AS_YHMSG0 := kv_sf_scheme_share(AD_JZDH00, AS_PJSYWH, AD_SBZFJE);
 end $$;
 CALL kv_grant('SP_SF_PYYBSF_BCREG0', 'definer');
 

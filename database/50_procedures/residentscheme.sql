@@ -162,7 +162,7 @@ begin
     if coalesce(AD_JZDH00, 0) = 0 then
         return;
     end if;
-    AS_YHMSG0 := kv_sf_scheme_share(AD_JZDH00, AS_PJSYWH, y.SBZFJE, AD_SBDJH0);
+    AS_YHMSG0 := kv_sf_scheme_share(AD_JZDH00, AS_PJSYWH, y.SBZFJE);
     if AS_YHMSG0 <> '' then
         AS_SYSMSG := 'SP_SF_PYJMYBSF_BCREG0.kv_sf_scheme_share';
     end if;

@@ -12,10 +12,9 @@ CALL kv_grant('kv_sf_scheme_binds', 'desk');
 -- The scheme's fund part booked on the charge's settlement: the scheme settled every line whole, so
 -- the settlement holds no account or other part; the patient's cash is the total less the fund's
 -- part, on the settlement, its invoice and its cash line; the fund's part is a payment line of its
--- own under the fund's document p_sbdjh (as the front server's charge books it, and the refund gives
--- it back). Returns the refusal, '' when booked.
-create function kv_sf_scheme_share(p_jzdh numeric, p_jsywh varchar, p_fund numeric, p_sbdjh numeric default null)
-    returns varchar
+-- own under a document of its own (as the front server's charge books it, and the refund gives it
+-- back). Returns the refusal, '' when booked.
+create function kv_sf_scheme_share(p_jzdh numeric, p_jsywh varchar, p_fund numeric) returns varchar
 language plpgsql as $$
 declare
     j sf_jzb000%rowtype;
@@ -40,7 +39,7 @@ begin
     if coalesce(p_fund, 0) <> 0 then
         insert into SF_BRJFB0 (DJH000, XH0000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JFBZ00, JFCZY0,
                                CZYXM0, JZDH00, PJH000)
-        values (coalesce(nullif(p_sbdjh, 0), nextval('SQ_SF_BRJFB0_DJH000')), 1, j.BRID00, 0, p_fund,
+        values (nextval('SQ_SF_BRJFB0_DJH000'), 1, j.BRID00, 0, p_fund,
                 to_char(sysdate(), 'YYYYMMDD'), to_char(sysdate(), 'HH24:MI:SS'), 2, '医保统筹', '0', v_czy,
                 (select ZWXM00 from BM_YGBM00 where YGBH00 = v_czy), p_jzdh, j.PJH000::text);
     end if;
