@@ -103,17 +103,18 @@ TReportSql DeclarationSummary(const QString& fromDate, const QString& toDate) {
 TReportSql Register(const QString& fromDate, const QString& toDate, int cashier) {
     // the outpatient figures stand on the settlement's receipt (SF_PJSYQK), the inpatient ones on
     // the inpatient settlement
-    auto part = [&](const char* title, const char* from, const char* a) {
+    auto part = [&](const char* title, const char* from, const char* a, const char* sign) {
         // each measure 0 when there is nothing, with its two decimals
         auto sum0 = [&](const QString& expr, const char* name) {
-            return QStringLiteral("cast(coalesce(sum(%1), 0) as numeric(16, 2)) as \"%2\"").arg(expr, QString::fromUtf8(name));
+            return QStringLiteral("cast(coalesce(sum((%1) * %3), 0) as numeric(16, 2)) as \"%2\"")
+                .arg(expr, QString::fromUtf8(name), QLatin1String(sign));
         };
         const QString x = QLatin1String(a);
         QString s = QStringLiteral("select '%1' as \"项目\", ").arg(QString::fromUtf8(title)) +
                     QStringList{sum0(x + "ZFJE00 - coalesce(" + x + "FYBJE0, 0)", "现金支付"), sum0(x + "TCJJZF", "统筹基金"),
                                 sum0(x + "GRZHZF", "账户支付"), sum0(x + "GWYBZ0", "公务员补助"), sum0(x + "SBGRZH", "商保个人账户"),
                                 sum0(x + "SBTCJJ", "商保统筹基金"), sum0(x + "JJZFE0", "保健基金支出"), sum0(x + "SYBXZF", "商业保险支付"),
-                                QStringLiteral("cast(sum(%1FYBJE0) as numeric(16, 2)) as \"非医保金额\"").arg(x),
+                                QStringLiteral("cast(sum(%1FYBJE0 * %2) as numeric(16, 2)) as \"非医保金额\"").arg(x, QLatin1String(sign)),
                                 sum0(x + "BRZJE0", "支出小计")}
                         .join(QStringLiteral(", ")) +
                     QStringLiteral(" from %1 where c.YBLB00 <> '0' and c.JZRQ00 between :ksrq and :jsrq").arg(QLatin1String(from));
@@ -121,8 +122,13 @@ TReportSql Register(const QString& fromDate, const QString& toDate, int cashier)
         return s;
     };
     TReportSql r;
-    r.sql = part("门诊支出", "SF_JZB000 c join SF_PJSYQK p on p.PJH000 = c.PJH000", "p.") + QStringLiteral(" union all ") +
-            part("住院支出", "ZY_JZB000 c", "c.");
+    // A reversal that kept the receipt of the settlement it reverses (a refund's, a registration
+    // change's) takes that receipt's amounts negated; a cancellation's has a negated copy of its own.
+    r.sql = part("门诊支出",
+                 "SF_JZB000 c join SF_PJSYQK p on p.PJH000 = c.PJH000"
+                 " left join SF_JZB000 o on c.CXJZDH <> 0 and c.JZLX00 <> '2' and o.JZDH00 = c.CXJZDH and o.PJH000 = c.PJH000",
+                 "p.", "case when o.JZDH00 is null then 1 else -1 end") +
+            QStringLiteral(" union all ") + part("住院支出", "ZY_JZB000 c", "c.", "1");
     r.binds = {{QStringLiteral("ksrq"), fromDate}, {QStringLiteral("jsrq"), toDate}};
     if (cashier != 0) r.binds.append({QStringLiteral("sfy"), cashier});
     return r;

@@ -296,6 +296,40 @@ TEST_F(Insured, TheDeclarationRegister) {
     EXPECT_EQ(s.period, "统计时间:2001-01-01 至 2001-01-02    收费员:全部");
 }
 
+// A settlement whose receipt was split counts its head receipt once; a refund's reversal, which
+// keeps the receipt of the settlement it reverses, takes it back; the register's outpatient row
+// equals the bare sums of the settlements themselves.
+TEST_F(Insured, TheRegisterCountsSplitAndRefundedSettlementsAsSettled) {
+    testdb::exec(
+        "insert into SF_JZB000 (JZDH00, PJH000, BRID00, JZRQ00, JZSJ00, CZY000, JZY000, CXJZDH, JZLX00, YBLB00, HJJE00,"
+        "                       ZFJE00, TCJJZF, GRZHZF) values"
+        " (97390001, 97390101, 973004, '20030303', '09:00:00', 1, 1, 0, '0', 'A', 100, 30, 40, 30),"
+        " (97390002, 97390102, 973004, '20030303', '09:10:00', 1, 1, 0, '0', 'A', 200, 60, 80, 60),"
+        " (97390003, 97390101, 973004, '20030303', '10:00:00', 1, 1, 97390001, '0', 'A', -100, -30, -40, -30),"
+        " (97390004, 97390105, 973004, '20030303', '10:00:00', 1, 1, 97390001, '2', 'A', 50, 15, 20, 15)");
+    testdb::exec(
+        "insert into SF_PJSYQK (PJH000, FZPJH0, PLBH00, BRID00, BRZJE0, ZFJE00, TCJJZF, GRZHZF, FYBJE0, PJZT00) values"
+        " (97390101, 97390101, 1, 973004, 100, 30, 40, 30, 5, '1'),"
+        " (97390102, 97390102, 1, 973004, 200, 60, 80, 60, 0, '3'),"
+        " (97390103, 97390102, 1, 973004, 120, 36, 0, 0, 0, '0'),"
+        " (97390104, 97390102, 1, 973004, 80, 24, 0, 0, 0, '0'),"
+        " (97390105, 97390105, 1, 973004, 50, 15, 20, 15, 0, '0')");
+    TFrmMZSF_YLFYSBDJB w;
+    w.edFromDate->setDate(QDate(2003, 3, 3));
+    w.edToDate->setDate(QDate(2003, 3, 3));
+    w.Button1->click();
+    const QString bare = "from SF_JZB000 where JZRQ00 = '20030303' and YBLB00 <> '0'";
+    const QString got = w.EdMZTCZC->text() + "|" + w.EDMZZHZC->text() + "|" + w.EDMZXJZC->text() + "|" +
+                        w.EDMZZCXJ->text() + "|" + w.qryResult->DisplayText(0, "非医保金额");
+    const QString sums = m("select sum(TCJJZF) " + bare) + "|" + m("select sum(GRZHZF) " + bare) + "|" +
+                         m("select sum(ZFJE00) " + bare) + "|" + m("select sum(HJJE00) " + bare) + "|0.00";
+    testdb::exec("delete from SF_PJSYQK where PJH000 between 97390101 and 97390105;"
+                 "delete from SF_JZB000 where JZDH00 between 97390001 and 97390004");
+    ASSERT_TRUE(noDetailBox());
+    EXPECT_EQ(got, sums);
+    EXPECT_EQ(got, "100.00|75.00|75.00|250.00|0.00");
+}
+
 // Each window opens from its entry of the main menu, a new one each time.
 TEST_F(Insured, EveryWindowOpensFromItsMenuEntry) {
     MenuTestSession session;
