@@ -498,8 +498,12 @@ void TfrmMZSF_XEXMFYHZXX::btnPrintClick() {
     try {
         if (PageControl1->currentIndex() == 1) {
             const QVariantMap v{{QStringLiteral("jjywh"), h.number}};
+            // a site that has named no template of its own ("0", the parameter's default) prints the shipped one
+            QString templateId = GetCS(QStringLiteral("SF_XEXMHZMXBZDY"), QString()).trimmed();
+            bool named = false;
+            if (templateId.toInt(&named) <= 0 || !named) templateId = QString::number(kShippedDetailTemplate);
             PrintTemplateMasterDetail(QStringLiteral("select * from VW_SF_PYJJXX where JJYWH = :jjywh"), v, kDetailSql, v,
-                                      QStringLiteral("0"), GetCS(QStringLiteral("SF_XEXMHZMXBZDY"), QString()));
+                                      QStringLiteral("0"), templateId);
             return;
         }
         DbQuery q(&dm().DBShort);

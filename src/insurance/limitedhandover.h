@@ -27,6 +27,8 @@ namespace limitedhandover {
 
 // The positions of si.ini's 业务功能 the window calls.
 constexpr int kCreatePosition = 19, kCancelPosition = 20, kFetchPosition = 35;
+// The detail print template the database ships (database/70_rows/insured_declarations.sql).
+constexpr int kShippedDetailTemplate = 7301;
 
 // The columns a 2205 dataset may name (summary, detail); anything else is refused.
 const QStringList& SummaryFields();

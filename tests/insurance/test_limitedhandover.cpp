@@ -352,22 +352,26 @@ TEST_F(Handover, TheDetailPrintsThroughItsDefaultTemplate) {
     w.btn2201->click();
     ASSERT_EQ(q("select ZT0000 from SF_PYJJXX where JJYWH = 'JJ''08'"), "F");
     LoginSession.SystemCode = QStringLiteral("4");
-    // the parameter as the database ships it
-    Tparameter cache;
-    cache.append({QStringLiteral("SF_XEXMHZMXBZDY"), q("select VALUE0 from XT_XTCS00 where NAME00 = 'SF_XEXMHZMXBZDY'")});
-    Tparameter* saved = LoginSession.ParamCache;
-    LoginSession.ParamCache = &cache;
-    w.PageControl1->setCurrentIndex(1);
-    g_seen = TemplateSeen();
-    SetTemplatePreviewShower(&recordTemplate);
-    w.btnPrint->click();
-    SetTemplatePreviewShower(nullptr);
-    LoginSession.ParamCache = saved;
-    EXPECT_TRUE(g_seen.found);
-    EXPECT_EQ(g_seen.name, "限额项目费用明细表");
-    EXPECT_EQ(g_seen.masters, 1);
-    EXPECT_EQ(g_seen.number, "JJ'08");
-    EXPECT_EQ(g_seen.details, 6);
+    // a new database's "0" (no template of the site's own) and the demo hospital's id alike
+    const QString demo = q("select VALUE0 from XT_XTCS00 where NAME00 = 'SF_XEXMHZMXBZDY'");
+    for (const QString& id : {QStringLiteral("0"), QString(), demo}) {
+        SCOPED_TRACE(id.toStdString());
+        Tparameter cache;
+        cache.append({QStringLiteral("SF_XEXMHZMXBZDY"), id});
+        Tparameter* saved = LoginSession.ParamCache;
+        LoginSession.ParamCache = &cache;
+        w.PageControl1->setCurrentIndex(1);
+        g_seen = TemplateSeen();
+        SetTemplatePreviewShower(&recordTemplate);
+        w.btnPrint->click();
+        SetTemplatePreviewShower(nullptr);
+        LoginSession.ParamCache = saved;
+        EXPECT_TRUE(g_seen.found);
+        EXPECT_EQ(g_seen.name, "限额项目费用明细表");
+        EXPECT_EQ(g_seen.masters, 1);
+        EXPECT_EQ(g_seen.number, "JJ'08");
+        EXPECT_EQ(g_seen.details, 6);
+    }
 }
 
 // With one hospital on file the declaration names it whatever the login department's id.
