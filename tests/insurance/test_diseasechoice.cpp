@@ -33,6 +33,11 @@ protected:
             " (901, 9901, 'RX1', '0', 'T02', '20261217', '08:00:00'), (901, 1, '', '2', 'T01', '20261218', '08:00:00')");
         fixtureRowsOnMainUnit = true;
     }
+    // its classes go with it: later tests list the demo's classes of fee class 3
+    void TearDown() override {
+        ExchangeTest::TearDown();
+        testdb::exec("delete from IC_YBBRLB where YBLB00 in ('Q1', 'Q3')");
+    }
     static QStringList checked(const QList<TSpecialDiseaseItem>& items) {
         QStringList out;
         for (const auto& it : items)

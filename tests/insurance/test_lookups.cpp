@@ -34,6 +34,11 @@ protected:
             " (1, 901, '门诊收费_门诊收费', 'D1', '1'), (2, 901, '门诊退款_门诊收费_冲销', 'D2', '1'),"
             " (3, 902, '门诊收费_门诊收费', 'D3', '0')");
     }
+    // its classes go with it: later tests list the demo's classes of fee class 3
+    void TearDown() override {
+        ExchangeTest::TearDown();
+        testdb::exec("delete from BM_FZXDY0 where YBLB00 = 'Q2'; delete from IC_YBBRLB where YBLB00 in ('Q1', 'Q2')");
+    }
 };
 
 TEST_F(Lookups, ClassesAndFlagsBySchemeOrSubCentre) {
