@@ -8,6 +8,7 @@
 #include "foundation/text/numbers.h"
 #include "foundation/ui/dbgrid.h"
 #include "foundation/ui/gridfilter.h"
+#include "foundation/ui/inputeditbde.h"
 #include "foundation/ui/messages.h"
 #include "printing/printframe.h"
 #include "printing/printgrid.h"
@@ -24,6 +25,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -674,6 +676,21 @@ TFrmMZSF_YLFYSBDJB::TFrmMZSF_YLFYSBDJB(QMdiArea* area) : TfrmOperateModel(area) 
     entries->addStretch();
     layout->addLayout(entries);
     layout->addStretch();
+    // staff by badge, number, pinyin or wubi code; hidden until the space bar in "申报人"
+    InputEditBDE1 = named(new TInputEditBDE(this), QStringLiteral("InputEditBDE1"));
+    TQueryOption staff;
+    staff.TableName = QStringLiteral("BM_YGBM00");
+    staff.AddField(QStringLiteral("ZWXM00"), QStringLiteral("员工姓名"), 80);
+    staff.AddField(QStringLiteral("PYSM00"), QStringLiteral("拼音首码"), 70);
+    staff.AddField(QStringLiteral("WBSM00"), QStringLiteral("五笔首码"), 70);
+    staff.InputFieldBM = QStringLiteral("XKH000");
+    staff.InputFieldMC = QStringLiteral("YGBH00");
+    staff.InputFieldPYM = QStringLiteral("PYSM00");
+    staff.InputFieldWBM = QStringLiteral("WBSM00");
+    InputEditBDE1->setQueryOption(staff);
+    InputEditBDE1->hide();
+    Edit17->installEventFilter(this);
+    InputEditBDE1->installEventFilter(this);
 
     CbSFY000->addItem(QString(), 0);
     try {
@@ -691,6 +708,41 @@ TFrmMZSF_YLFYSBDJB::TFrmMZSF_YLFYSBDJB(QMdiArea* area) : TfrmOperateModel(area) 
     connect(Button3, &QPushButton::clicked, this, &QWidget::close);
     // a changed date closes the result; the edits keep the last run's figures
     for (QDateEdit* d : {edFromDate, edToDate}) connect(d, &QDateEdit::dateChanged, this, [this] { qryResult->Close(); });
+}
+
+bool TFrmMZSF_YLFYSBDJB::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Edit17 && event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space) {
+        InputEditBDE1->clear();
+        InputEditBDE1->ForgetChoice();
+        InputEditBDE1->TakeOperatorDefaults(30);
+        InputEditBDE1->setGeometry(Edit17->geometry());
+        InputEditBDE1->show();
+        InputEditBDE1->raise();
+        InputEditBDE1->setFocus();
+        return true;  // the space is no text of the name
+    }
+    if (watched == InputEditBDE1 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        // the Enter of a choice moves on, which leaves the look-up
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !InputEditBDE1->SelectedValues().isEmpty()) {
+            DateTimePicker1->setFocus();
+            return true;
+        }
+    }
+    if (watched == InputEditBDE1 && event->type() == QEvent::FocusOut) {
+        // its own list taking the focus is no leaving
+        const Qt::FocusReason why = static_cast<QFocusEvent*>(event)->reason();
+        if (why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason &&
+            !(InputEditBDE1->Popup() && InputEditBDE1->Popup()->isVisible()))
+            LeaveDeclarerLookup();
+    }
+    return TfrmOperateModel::eventFilter(watched, event);
+}
+
+void TFrmMZSF_YLFYSBDJB::LeaveDeclarerLookup() {
+    if (!InputEditBDE1->isVisible()) return;
+    if (!InputEditBDE1->SelectedValues().isEmpty()) Edit17->setText(InputEditBDE1->SelectedValues().value(0).trimmed());
+    InputEditBDE1->hide();
 }
 
 void TFrmMZSF_YLFYSBDJB::Button1Click() {

@@ -13,6 +13,7 @@ class QLabel;
 class QLineEdit;
 class QRadioButton;
 class QTimeEdit;
+class TInputEditBDE;
 
 namespace InsuredQueries {
 // The per-patient outpatient summary of patient category 3 for the period, the total row first.
@@ -91,4 +92,12 @@ public:
     QLineEdit *Edit17, *Edit20;
     QDateEdit* DateTimePicker1;
     QTimeEdit* DateTimePicker2;
+    // The staff look-up the space bar lays over "申报人"; leaving it puts the picked name there.
+    TInputEditBDE* InputEditBDE1;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void LeaveDeclarerLookup();
 };

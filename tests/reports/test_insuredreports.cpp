@@ -8,6 +8,7 @@
 #include "foundation/paths.h"
 #include "foundation/session.h"
 #include "foundation/ui/dbgrid.h"
+#include "foundation/ui/inputeditbde.h"
 #include "foundation/ui/messages.h"
 #include "menuentries.h"
 #include "menusession.h"
@@ -29,6 +30,7 @@
 #include <QMdiArea>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimeEdit>
 #include <gtest/gtest.h>
 
@@ -328,6 +330,43 @@ TEST_F(Insured, TheRegisterCountsSplitAndRefundedSettlementsAsSettled) {
     ASSERT_TRUE(noDetailBox());
     EXPECT_EQ(got, sums);
     EXPECT_EQ(got, "100.00|75.00|75.00|250.00|0.00");
+}
+
+// The space bar in "申报人" lays the staff look-up over it; the employee picked from its list is
+// put into "申报人" as the look-up is left, and the look-up hides.
+TEST_F(Insured, TheDeclarerIsPickedFromTheStaffLookup) {
+    // an employee whose pinyin code no other one's contains
+    const QString py = q("select a.PYSM00 from BM_YGBM00 a where length(trim(a.PYSM00)) >= 2 and not exists"
+                         " (select 1 from BM_YGBM00 b where b.YGBH00 <> a.YGBH00 and lower(b.PYSM00) like '%' || lower(trim(a.PYSM00)) || '%')"
+                         " order by a.YGBH00 limit 1").trimmed();
+    ASSERT_FALSE(py.isEmpty());
+    const QString name = q("select trim(ZWXM00) from BM_YGBM00 where trim(PYSM00) = '" + py + "'");
+    TFrmMZSF_YLFYSBDJB w;
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.Edit17->setFocus();
+    EXPECT_FALSE(w.InputEditBDE1->isVisible());
+    QTest::keyClick(w.Edit17, Qt::Key_Space);
+    ASSERT_TRUE(w.InputEditBDE1->isVisible());
+    EXPECT_EQ(w.InputEditBDE1->geometry(), w.Edit17->geometry());
+    EXPECT_EQ(QApplication::focusWidget(), w.InputEditBDE1);
+    EXPECT_EQ(w.Edit17->text(), "") << "the space is no text";
+    w.InputEditBDE1->setInputFieldIndex(svPYM);
+    QTest::keyClick(w.InputEditBDE1, py.at(0).toLatin1());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.InputEditBDE1->Popup() && w.InputEditBDE1->Popup()->isVisible(); }, 20000));
+    EXPECT_TRUE(w.InputEditBDE1->isVisible()) << "its list opening keeps the look-up";
+    QTest::keyClicks(w.InputEditBDE1->Popup()->EditInput(), py.mid(1));
+    QTest::keyClick(w.InputEditBDE1->Popup()->EditInput(), Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.InputEditBDE1->isVisible(); }, 20000));
+    EXPECT_EQ(w.Edit17->text(), name);
+    // left without a choice: the name stays as it was
+    w.Edit17->setFocus();
+    QTest::keyClick(w.Edit17, Qt::Key_Space);
+    ASSERT_TRUE(w.InputEditBDE1->isVisible());
+    w.Edit20->setFocus();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.InputEditBDE1->isVisible(); }, 20000));
+    EXPECT_EQ(w.Edit17->text(), name);
 }
 
 // Each window opens from its entry of the main menu, a new one each time.
