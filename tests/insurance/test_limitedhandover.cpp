@@ -140,6 +140,29 @@ TEST_F(Handover, ANewHandoverStoresTheSchemesSummaryAndDetail) {
             << table;
 }
 
+// A hand-over made while the desk's own charge is open: stored and committed for every desk on the
+// short units, the charge neither committed nor ended by it.
+TEST_F(Handover, AHandoverBesideAnOpenChargeLeavesTheChargeOpen) {
+    setScenario("[f2201]\nJJYWH=JJ202602");
+    const QString before = q("select coalesce(BRDH00, '-') from BM_BRXXB0 where BRID00 = 973004");
+    ExecSql(QStringLiteral("update BM_BRXXB0 set BRDH00 = 'charging' where BRID00 = 973004"));  // the charge's first write
+    TfrmMZSF_XEXMFYHZXX w;
+    DialogHook::pushAnswer(QStringLiteral("20260228"));
+    w.btn2201->click();
+    EXPECT_TRUE(boxes().isEmpty()) << boxes().join('|').toStdString();
+    EXPECT_EQ(q("select ZT0000 from SF_PYJJXX where JJYWH = 'JJ202602'"), "F");
+    EXPECT_EQ(q("select count(*) from SF_XEXMHZ where JJYWH = 'JJ202602'") + "|" + q("select count(*) from SF_XEXMMX where JJYWH = 'JJ202602'"),
+              "2|6");
+    EXPECT_EQ(q("select coalesce(BRDH00, '-') from BM_BRXXB0 where BRID00 = 973004"), before) << "the charge is not committed";
+    DbQuery own(&dm().DBHis);
+    own.SetSql(QStringLiteral("select BRDH00 from BM_BRXXB0 where BRID00 = 973004"));
+    own.Open();
+    EXPECT_EQ(own.Field(0).AsString(), "charging") << "the charge is still open";
+    ExecSql(QStringLiteral("RollBack"));
+    EXPECT_EQ(q("select coalesce(BRDH00, '-') from BM_BRXXB0 where BRID00 = 973004"), before);
+    EXPECT_EQ(q("select count(*) from SF_XEXMMX where JJYWH = 'JJ202602'"), "6") << "the charge's rollback keeps the hand-over";
+}
+
 // A cut-off that is no day is asked again; cancelling the question sends nothing.
 TEST_F(Handover, ACutoffThatIsNoDayIsAskedAgain) {
     for (const char* bad : {"2024-13-45", "20240230", "", "2024013"}) EXPECT_FALSE(ValidCutoff(QLatin1String(bad))) << bad;
