@@ -89,9 +89,13 @@ void Figures(const QStringList& args) {
                                             " cast(:d1 as varchar) and cast(:d2 as varchar) group by BRID00"),
                        period);
         });
+        // the window's own text run bare: what the query costs apart from the grid's fill
+        const TReportSql own = InsuredQueries::DeclarationSummary(period[0].second.toString(), period[1].second.toString());
+        const double ownMs = perRoundMs(rounds, [&] { bareSelect(bare, own.sql, own.binds); });
         std::printf("declaration summary: %d rows, shown %s\n", rows, DialogHook::shown().isEmpty() ? "nothing else" : "a box");
         printUptime();
         reportRatio("declaration summary, a month", ms, bareMs);
+        reportRatio("declaration summary, its own SQL run bare", ownMs, bareMs);
     }
     {
         QList<QList<QPair<QString, QString>>> rows;
