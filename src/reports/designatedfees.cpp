@@ -147,6 +147,18 @@ ReportDocument DesignatedFeePages(const TSheetModel& sheet) {
         }
         doc.pages += page.ToDocument(pageW, pageH).pages;
     }
+    // pages across are easily put in the wrong order: each says where it stands
+    for (int i = 0; i < doc.pages.size(); ++i) {
+        ReportOp no;
+        no.kind = ReportOp::Text;
+        no.rect = QRectF(10, pageH - 9, pageW - 20, 5);
+        no.text = QStringLiteral("第 %1 页 共 %2 页").arg(i + 1).arg(doc.pages.size());
+        no.name = QStringLiteral("PageNo");
+        no.font.family = QStringLiteral("宋体");
+        no.font.pointSize = 9;
+        no.align = int(Qt::AlignRight | Qt::AlignVCenter);
+        doc.pages[i].ops << no;
+    }
     return doc;
 }
 

@@ -358,6 +358,7 @@ TEST_F(DesignatedFees, PrintsTheUsedAreaAfterThePageSetUp) {
         EXPECT_TRUE(texts.contains("特定费用统计报表"));
         EXPECT_TRUE(texts.contains("收费项目名称"));
         EXPECT_TRUE(texts.contains("项目2"));
+        EXPECT_TRUE(texts.contains(QString("第 %1 页 共 %2 页").arg(&p - doc.pages.data() + 1).arg(doc.pages.size())));
         // a department cut by the page edge is named again on the next page
         EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const QString& t) { return t.startsWith("科室") || t == "合计"; }));
         for (const QString& t : texts)
