@@ -37,10 +37,10 @@ void Fill(QSqlDatabase db, int lines) {
     run(QStringLiteral("insert into XT_TSTJXM (BBMC00, SFXMID, TJDX00) select '压测特定', g, '0' from generate_series(1, 200, 4) g"));
     run(QStringLiteral("insert into SF_BRFY00 (DJH000, HJJE00, CZRQ00, CZSJ00) select g, 30, to_char(current_date - g % 30, 'YYYYMMDD'),"
                        " to_char(time '08:00' + (g % 36000) * interval '1 second', 'HH24:MI:SS') from generate_series(1, %1) g").arg(docs));
-    // the ordering doctor one of 100 (in his department), the carrying-out one of another 100
+    // the ordering doctor one of 100 (in his department) on every day, the carrying-out one of another 100
     run(QStringLiteral("insert into SF_FYMX00 (DJH000, XMBH00, XMMC00, HJJE00, XH0000, KDKS00, KDYS00, ZXKS00, ZXYS00)"
                        " select d, 1 + (d * 3 + x) % 200, '项目' || lpad((1 + (d * 3 + x) % 200)::text, 3, '0'),"
-                       " (array[12.50, 7.25, 10.25])[x], x, 101 + (d % 100) % 40, 1001 + d % 100,"
+                       " (array[12.50, 7.25, 10.25])[x], x, 101 + (d / 30 % 100) % 40, 1001 + d / 30 % 100,"
                        " 141 + (d / 7 % 100) % 10, 1101 + d / 7 % 100"
                        " from generate_series(1, %1) d, generate_series(1, 3) x").arg(docs));
     run(QStringLiteral("vacuum analyze"));

@@ -1,7 +1,6 @@
 -- The designated-fee statistics and the income analysis: over the last seven days and today, the
 -- imaging and laboratory items of the demo's two report sets (特定费用报表项目维护) carried out by
--- the radiology and laboratory staff and ordered by the clinics' doctors, settled in cash; one more
--- report set whose items had no fees, so a run of it shows the empty sheet.
+-- the radiology and laboratory staff and ordered by the clinics' doctors, settled in cash.
 insert into BM_BMBM00 (BMBH00, BMMC00, YYID00, BMXZ00, PYSM00, FLAG00) values
     (8301, '放射科', '001', '3', 'FSK', '0'), (8302, '检验科', '001', '3', 'JYK', '0')
     on conflict (BMBH00) do nothing;
@@ -13,7 +12,6 @@ insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, FBBH00, YBLB00)
 select 972000 + i, 'TD' || (972000 + i), '特定病人' || i, case when i % 2 = 0 then '男' else '女' end, 1, '0'
   from generate_series(1, 6) i
 on conflict do nothing;
-insert into XT_TSTJXM (BBMC00, SFXMID, TJDX00) values ('胃镜检查统计', 1006, '0') on conflict do nothing;
 
 -- day d (0 today), document v of the day: the item, who ordered it and who carried it out
 create temp table kv_demo_designated as
