@@ -222,10 +222,11 @@ void TfrmDesignatedFeePageSetup::Print() {
 
 void TfrmDesignatedFeePageSetup::Preview() {
     Apply();
-    TFormRpPreview preview(this);
-    preview.DocumentKind = QStringLiteral("9");  // modal: the pages live while it shows
-    preview.SetDocument(DesignatedFeePages(sheet_));
-    preview.ShowPreview();
+    // the preview frees itself once closed; kind "9" shows it modally over the set-up
+    auto* preview = new TFormRpPreview(this);
+    preview->DocumentKind = QStringLiteral("9");
+    preview->SetDocument(DesignatedFeePages(sheet_));
+    preview->ShowPreview();
 }
 
 // ---------------------------------------------------------------- the designated-fee twins

@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTimer>
 
 namespace test_designatedfees {
 
@@ -313,6 +314,22 @@ TEST_F(DesignatedFees, PrintsTheUsedAreaAfterThePageSetUp) {
     EXPECT_EQ(w.Sheet.paperSize, 8);
     EXPECT_TRUE(w.Sheet.landscape);
     EXPECT_EQ(w.F1Book1->SelectionRange(), QRect(1, 1, 1, 1));
+    // the preview from the set-up shows the pages; closing it returns to the set-up
+    int previewPages = -1;
+    DialogHook::pushDriver([&](QWidget* dialog) {
+        auto* setup = qobject_cast<TfrmDesignatedFeePageSetup*>(dialog);
+        QTimer::singleShot(0, setup, [&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* preview = qobject_cast<TFormRpPreview*>(top); preview && preview->isVisible()) {
+                    previewPages = static_cast<int>(preview->Document().pages.size());
+                    preview->close();
+                }
+        });
+        setup->BtnPreview->click();
+        setup->BtnCancel->click();
+    });
+    w.BtnPrint->click();
+    EXPECT_EQ(previewPages, 1);
     // cancelled: the page set-up stays as it was
     DialogHook::pushDriver([](QWidget* dialog) {
         auto* setup = qobject_cast<TfrmDesignatedFeePageSetup*>(dialog);
