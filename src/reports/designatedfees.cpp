@@ -93,6 +93,18 @@ void FillDesignatedFeeSheet(TSheetModel& sheet, const TDecisionSource& pivot, co
     });
     sheet.SetRowHeight(1, 480);
     sheet.ForRange(QRect(QPoint(1, 2), QPoint(lastColumn, 2)), [](SheetCellFormat& f, int, int) { f.hAlign = Qt::AlignLeft; });
+    // a sheet of few columns is narrower than the date line: the line wraps onto as many lines as it needs
+    int lineBytes = 0;
+    for (const QChar ch : heading.dateLine) lineBytes += ch.unicode() > 0x7f ? 2 : 1;
+    int sheetChars = 0;
+    for (int c = 1; c <= lastColumn; ++c) sheetChars += sheet.ColumnWidth(c) / 256;
+    if (sheetChars > 0 && lineBytes > sheetChars) {
+        const int lines = (lineBytes + sheetChars - 1) / sheetChars;
+        sheet.ForRange(QRect(QPoint(1, 2), QPoint(lastColumn, 2)), [](SheetCellFormat& f, int, int) {
+            f.wordWrap = true, f.vAlign = Qt::AlignTop;
+        });
+        sheet.SetRowHeight(2, lines * sheet.defaultRowHeight);
+    }
     sheet.ForRange(QRect(QPoint(1, 3), QPoint(lastColumn, 4)), [](SheetCellFormat& f, int, int) {
         f.bold = true, f.hAlign = Qt::AlignHCenter, f.vAlign = Qt::AlignVCenter;
     });

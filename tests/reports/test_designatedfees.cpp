@@ -496,3 +496,31 @@ TEST_F(DesignatedFees, EachWindowOpensFromItsMenuEntry) {
 }
 
 }  // namespace test_designatedfees
+namespace test_designatedfees {
+
+// The demo's week of imaging fees: one carrying-out department, so the sheet is narrower than its
+// date line, which wraps instead of being cut; the total is the demo lines' own.
+TEST_F(DesignatedFees, TheDemoWeekFillsANarrowSheet) {
+    TfrmMZSF_TDFYTJ w;
+    const QDate today = AppClock::now().date();
+    w.edFromDate->setDate(today.addDays(-7));
+    w.ComboBox1->setCurrentText("影像检查统计");
+    w.BtnQuery->click();
+    const TSheetModel& s = w.Sheet;
+    ASSERT_GT(s.lastRow, 2) << "the demo has imaging fees in the week";
+    EXPECT_EQ(s.Text(3, 2), "放射科");
+    EXPECT_EQ(s.Text(s.lastRow, s.lastColumn),
+              sum(QString("select coalesce(sum(m.HJJE00), 0) from SF_FYMX00 m join SF_BRFY00 d on d.DJH000 = m.DJH000"
+                          " where d.CZRQ00 between '%1' and '%2'"
+                          " and m.XMBH00 in (select SFXMID from XT_TSTJXM where BBMC00 = '影像检查统计' and TJDX00 = '0')"
+                          " and exists (select 1 from BM_BMBM00 b where b.BMBH00 = m.ZXKS00)"
+                          " and exists (select 1 from BM_YGBM00 c where c.YGBH00 = m.ZXYS00)")
+                      .arg(today.addDays(-7).toString("yyyyMMdd"), today.toString("yyyyMMdd")))
+                  .format("0.00"));
+    EXPECT_TRUE(s.CellAt(2, 1)->format.wordWrap);
+    EXPECT_GT(s.RowHeight(2), s.defaultRowHeight);
+    w.resize(1000, 400);
+    SaveWindowShot(w, "kavrel-designated-fees-demo.png");
+}
+
+}  // namespace test_designatedfees
