@@ -95,6 +95,23 @@ insert into SF_BRJFB0 (DJH000, XH0000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, Z
 insert into XT_YBTSBZ (BRID00, GHID00, GHH000, FLAG00, DJH000, TSBZBH, CZRQ00, CZSJ00, CZY000) values
     (97302, 97302, '000000097302', '2', 9730002, 'MB01', to_char(current_date, 'YYYYMMDD'), '09:40:00', 1);
 
+-- the lists name the patient and the cashier; each settlement's self-pay lies on its lines by their
+-- share of the amount, the last line taking the remainder
+update SF_BRFY00 f set XM0000 = b.BRXM00, CZYXM0 = y.ZWXM00, BRFB00 = 3
+  from BM_BRXXB0 b, BM_YGBM00 y
+ where f.DJH000 between 9730001 and 9730099 and b.BRID00 = f.BRID00 and y.YGBH00 = f.CZY000;
+with l as (
+    select m.MXID00, m.HJJE00, j.ZFJE00 as ZF, j.HJJE00 as HJ,
+           row_number() over (partition by m.DJH000 order by m.XH0000 desc) as back,
+           sum(round(m.HJJE00 * j.ZFJE00 / j.HJJE00, 2)) over (partition by m.DJH000) as shared
+      from SF_FYMX00 m join sf_jzb000 j on j.JZDH00 = m.DJH000
+     where m.DJH000 between 9730001 and 9730099)
+update SF_FYMX00 m
+   set ZFJE00 = round(l.HJJE00 * l.ZF / l.HJ, 2) + case when l.back = 1 then l.ZF - l.shared else 0 end,
+       ZFBL00 = round(l.ZF / l.HJ, 4),
+       XMDW00 = case when m.YDJLX0 = '0' then '盒' else '次' end
+  from l where l.MXID00 = m.MXID00;
+
 -- the insurance office's reports for the demo cashier's group
 insert into XT_ZBQX00 (ZBDM00, XTDM00, MKDM00)
 select 'SFY', '4', m.MKDM00 from XT_XTMK00 m

@@ -11,6 +11,7 @@
 #include "foundation/ui/dbgrid.h"
 #include "foundation/ui/expandcombobox.h"
 #include "foundation/ui/gridfilter.h"
+#include "foundation/ui/gridhelpers.h"
 #include "foundation/ui/inputeditbde.h"
 #include "foundation/ui/messages.h"
 #include "printing/daylists/daylistprint.h"
@@ -18,7 +19,10 @@
 #include "reports/chartwindow.h"
 #include "shell/windowregistry.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
+#include <QWheelEvent>
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -480,7 +484,25 @@ TfrmZYSF_YBBRJS_RBB000::TfrmZYSF_YBBRJS_RBB000(QMdiArea* area) : InsuredTabsWind
     connect(edFromTime, &QTimeEdit::timeChanged, this, [this] { CloseTabs(1, 4); });
     connect(edToTime, &QTimeEdit::timeChanged, this, [this] { CloseTabs(1, 4); });
     connect(btnPrintList, &QPushButton::clicked, this, [this] { PrintFeeList(); });
+    qApp->installEventFilter(this);
     TabChanged();
+}
+
+bool TfrmZYSF_YBBRJS_RBB000::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Wheel) {
+        TDBGridEh* g = qobject_cast<TDBGridEh*>(watched);
+        if (!g && watched->parent()) g = qobject_cast<TDBGridEh*>(watched->parent());  // its viewport
+        if (g) {
+            const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
+            if (delta != 0) {
+                const int key = delta < 0 ? Qt::Key_Down : Qt::Key_Up;
+                QCoreApplication::postEvent(g, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
+                QCoreApplication::postEvent(g, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier));
+            }
+            return true;
+        }
+    }
+    return InsuredTabsWindow::eventFilter(watched, event);
 }
 
 bool TfrmZYSF_YBBRJS_RBB000::DoctorMode() const { return LoadedParameters.SF_YBJSRBBZJYS.trimmed().toUpper() == u"Y"; }
@@ -774,8 +796,22 @@ TFrmZYSF_YBBRJS_RBBNEW::TFrmZYSF_YBBRJS_RBBNEW(QMdiArea* area) : InsuredTabsWind
         CloseResult();
         CloseTabs(1, 4);
     });
+    if (btnShow) {
+        btnShow->setText(QStringLiteral("选项(&O)"));
+        btnShow->disconnect();
+        connect(btnShow, &QPushButton::clicked, this, [this] { ShowColumnChooser(); });
+    }
     Tabs->setCurrentIndex(2);
     TabChanged();
+}
+
+void TFrmZYSF_YBBRJS_RBBNEW::ShowColumnChooser() {
+    ShowColumns();
+    try {
+        SaveGridColumns(grid, QStringLiteral("Kavrel"), objectName());
+    } catch (const EDatabaseError& e) {
+        ShowDbError(QStringLiteral("错误"), QStringLiteral("保存列设置失败"), e.message());
+    }
 }
 
 void TFrmZYSF_YBBRJS_RBBNEW::FillLists() {
@@ -790,6 +826,7 @@ void TFrmZYSF_YBBRJS_RBBNEW::FillLists() {
     for (; !q.Eof(); q.Next()) edYBZXMC->addItem(q.Field(0).AsString().trimmed());
     q.Close();
     edYBZXMC->setCurrentIndex(-1);
+    LoadGridColumns(QStringLiteral("Kavrel"), this);
     Tabs->setCurrentIndex(2);
 }
 

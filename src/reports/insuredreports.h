@@ -59,6 +59,10 @@ public:
     QComboBox *edYBZXMC, *edbrlbmc, *edYYJC00h;
     QPushButton* btnPrintList;
 
+protected:
+    // While the window exists a wheel turn over any grid of the program moves that grid a row.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     friend TReportSpec insuredDailySpec(TfrmZYSF_YBBRJS_RBB000*);
     void TabChanged() override;
@@ -78,6 +82,8 @@ public:
 
     QComboBox *edYBZXMC, *edYYJC00n;
     TInputEditBDE* edZXKSMC;
+
+    void ShowColumnChooser();  // "选项(&O)": the chooser, then the layout stored
 
 private:
     friend TReportSpec insuredClassSpec(TFrmZYSF_YBBRJS_RBBNEW*);

@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimeEdit>
+#include <QWheelEvent>
 
 namespace test_insuredreports {
 
@@ -252,6 +253,36 @@ TEST_F(Insured, TheDailyFeeListPrintsTheSettlementsItemsAndTheSpecialPrintNamesT
     w.SetActiveTab(1);
     EXPECT_TRUE(SpecialPrintTexts(w.BtnTSDY).note.startsWith("制单:______    审核:______   制表时间:"));
     SaveWindowShot(w, "a73-daily.png");
+}
+
+// While the daily report exists a wheel turn over any grid moves it a row, down towards the user.
+TEST_F(Insured, TheWheelMovesAnyGridARowWhileTheDailyReportExists) {
+    TFrmZYSF_YBBRJS_RBBNEW other;
+    other.SetUpDefaults();
+    other.FillLists();
+    twoDays(other);
+    other.BtnQuery->click();
+    other.show();
+    TDBGridEh* g = other.TabGrid(0);
+    ASSERT_GT(other.TabRows(0)->RecordCount(), 2);
+    g->SetCurrentCell(0, 0);
+    const auto turn = [&](int delta) {
+        QWheelEvent e(QPointF(5, 5), g->viewport()->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(g->viewport(), &e);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents();
+    };
+    {
+        TfrmZYSF_YBBRJS_RBB000 daily;
+        turn(-120);
+        EXPECT_EQ(g->Row(), 1);
+        turn(-120);
+        turn(120);
+        EXPECT_EQ(g->Row(), 1);
+    }
+    turn(-120);  // the window gone: the grid scrolls as grids do, the row stays
+    EXPECT_EQ(g->Row(), 1);
 }
 
 TEST_F(Insured, TheClassReportGroupsByCentreClassAndTheWardLimitsIt) {
