@@ -19,6 +19,7 @@
 #include "reports/chartwindow.h"
 #include "shell/windowregistry.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -945,18 +946,27 @@ TfrmZYSF_YBLBTJ::TfrmZYSF_YBLBTJ(QMdiArea* area) : ReportWindow(insuredPaymentSp
     ExtraRow()->addWidget(edYBLBMC);
     ExtraRow()->addWidget(new QLabel(QStringLiteral("支付方式"), this));
     ExtraRow()->addWidget(edZFFSMC);
-    btnChart = ybNamed(new QPushButton(QStringLiteral("图形显示(&G)"), this), QStringLiteral("btnChart"));
+    // the drop-down button: its face charts bars, its menu the three kinds; each checks its item
+    btnChart = ybNamed(new QToolButton(this), QStringLiteral("btnChart"));
+    btnChart->setText(QStringLiteral("图形显示(&G)"));
+    btnChart->setPopupMode(QToolButton::MenuButtonPopup);
     auto* menu = new QMenu(btnChart);
-    QAction* bar = menu->addAction(QStringLiteral("圆柱状显示"));
-    QAction* pie = menu->addAction(QStringLiteral("圆饼状显示"));
-    QAction* line = menu->addAction(QStringLiteral("曲线显示"));
-    for (QAction* a : {bar, pie, line}) a->setCheckable(true);
-    connect(bar, &QAction::triggered, this, [this] { Chart(1); });
-    connect(pie, &QAction::triggered, this, [this] { Chart(0); });
-    connect(line, &QAction::triggered, this, [this] { Chart(3); });
-    connect(btnChart, &QPushButton::clicked, this, [this] { Chart(1); });
-    btnChart->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(btnChart, &QWidget::customContextMenuRequested, this, [this, menu] { menu->exec(btnChart->mapToGlobal(btnChart->rect().bottomLeft())); });
+    auto* kinds = new QActionGroup(menu);
+    miBar = menu->addAction(QStringLiteral("圆柱状显示"));
+    miPie = menu->addAction(QStringLiteral("圆饼状显示"));
+    miLine = menu->addAction(QStringLiteral("曲线显示"));
+    for (QAction* a : {miBar, miPie, miLine}) {
+        a->setCheckable(true);
+        kinds->addAction(a);
+    }
+    connect(miBar, &QAction::triggered, this, [this] { Chart(1); });
+    connect(miPie, &QAction::triggered, this, [this] { Chart(0); });
+    connect(miLine, &QAction::triggered, this, [this] { Chart(3); });
+    connect(btnChart, &QToolButton::clicked, this, [this] {
+        miBar->setChecked(true);
+        Chart(1);
+    });
+    btnChart->setMenu(menu);
     ExtraRow()->addWidget(btnChart);
     ExtraRow()->addStretch();
     ExtraRow()->insertWidget(0, new QLabel(QStringLiteral("统计信息列表:"), this));

@@ -7,7 +7,9 @@
 
 #include <memory>
 
+class QAction;
 class QTabWidget;
+class QToolButton;
 class TExpandComboBox;
 
 // A report window whose result is shown on tabs, one query of the run's batch each; the first tab
@@ -101,7 +103,8 @@ public:
 
     QComboBox *edYBLBMC, *edZFFSMC;
     TGridQuery* qrySummary;
-    QPushButton* btnChart;
+    QToolButton* btnChart;
+    QAction *miBar, *miPie, *miLine;
 
 private:
     friend TReportSpec insuredPaymentSpec(TfrmZYSF_YBLBTJ*);

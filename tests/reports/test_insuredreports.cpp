@@ -24,6 +24,7 @@
 #include "windowshot.h"
 
 #include <gtest/gtest.h>
+#include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QMdiArea>
@@ -354,6 +355,17 @@ TEST_F(Insured, PaymentsListMethodsThreeToSixWithTheirSumsAndChart) {
         EXPECT_EQ(shownKind, kind);
         EXPECT_EQ(title, "医保账户支付");
     }
+    // the menu's items check themselves and chart their kind
+    int lastKind = -1;
+    DialogHook::pushDriver([&](QWidget* dlg) {
+        if (auto* c = qobject_cast<TFrmMZSF_Chart*>(dlg)) {
+            lastKind = c->SeriesList().first().kind;
+            c->reject();
+        }
+    });
+    w.miPie->trigger();
+    EXPECT_TRUE(w.miPie->isChecked());
+    EXPECT_EQ(lastKind, 0);
     // a typed method that matches nothing: an empty list and an empty status line, the buttons off
     w.edZFFSMC->setEditText("无此方式");
     EXPECT_TRUE(w.qryResult->IsEmpty());
