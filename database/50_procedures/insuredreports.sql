@@ -28,27 +28,40 @@ CALL kv_grant('kv_yb_centre_class_name', 'desk');
 create function kv_ybjs_collect(a_ksrq varchar, a_jsrq varchar, a_kssj varchar, a_jssj varchar, a_staff varchar,
                                 a_centre varchar, a_kind varchar, a_hospital varchar, a_doctor boolean)
 returns void language plpgsql as $$
+declare
+    v_key text := concat_ws('|', a_ksrq, a_jsrq, a_kssj, a_jssj, a_staff, a_centre, a_kind, a_hospital, a_doctor);
 begin
     if to_regclass('pg_temp.kv_ybjs_s') is not null then
+        -- the run's second procedure over the same conditions reads what the first collected
+        if exists (select 1 from kv_ybjs_key where k = v_key) then return; end if;
         truncate kv_ybjs_s;
+        truncate kv_ybjs_key;
     else
-    create temp table kv_ybjs_s (
-        JZDH00 numeric, BRID00 numeric, YBMC00 varchar, YBZXLB varchar, SFXNH0 varchar, STAFF integer,
-        DAY0 numeric, GHKS00 integer, BRZJE0 numeric, ZFJE00 numeric, GRZHZF numeric, TCJJZF numeric,
-        SBGRZH numeric, SBTCJJ numeric, JZJE00 numeric, GFJE00 numeric, SYBXZF numeric, SBZFE0 numeric,
-        BJZFE0 numeric, GWYBZ0 numeric, JJZFE0 numeric, TSBZBH varchar, YPF numeric, FP numeric[]
-    ) on commit drop;
+        create temp table kv_ybjs_s (
+            JZDH00 numeric, BRID00 numeric, YBMC00 varchar, YBZXLB varchar, SFXNH0 varchar, STAFF integer,
+            DAY0 numeric, GHKS00 integer, BRZJE0 numeric, ZFJE00 numeric, GRZHZF numeric, TCJJZF numeric,
+            SBGRZH numeric, SBTCJJ numeric, JZJE00 numeric, GFJE00 numeric, SYBXZF numeric, SBZFE0 numeric,
+            BJZFE0 numeric, GWYBZ0 numeric, JJZFE0 numeric, TSBZBH varchar, YPF numeric, FP numeric[]
+        ) on commit drop;
+        create temp table kv_ybjs_key (k text) on commit drop;
     end if;
-    insert into kv_ybjs_s
-    select v.JZDH00, v.BRID00, v.YBMC00, v.YBZXLB, v.SFXNH0,
-           case when a_doctor then v.JZYS00 else v.JZY000 end,
-           case when a_doctor then v.JZRQ00::numeric end, v.GHKS00,
-           v.BRZJE0, v.ZFJE00, v.GRZHZF, v.TCJJZF, v.SBGRZH, v.SBTCJJ, v.JZJE00, v.GFJE00, v.SYBXZF, v.SBZFE0,
-           v.BJZFE0, v.GWYBZ0, v.JJZFE0, v.TSBZBH, coalesce(f.YPF, 0), f.FP
-      from VW_SF_YBJSMX v
-      left join lateral (
-            select coalesce(sum(m.HJJE00) filter (where m.YDJLX0 = '0'), 0) as YPF,
-                   array[coalesce(sum(m.HJJE00) filter (where m.FPXMID = 1), 0),
+    insert into kv_ybjs_key values (v_key);
+    with s as (
+        select v.*
+          from VW_SF_YBJSMX v
+         where (v.JZRQ00, v.JZSJ00) between (a_ksrq, a_kssj) and (a_jsrq, a_jssj)
+           and (trim(coalesce(a_staff, '0')) in ('0', '')
+                or exists (select 1 from BM_YGBM00 e
+                            where e.YGBH00 = case when a_doctor then v.JZYS00 else v.JZY000 end
+                              and trim(e.ZWXM00) = trim(a_staff)))
+           and (trim(coalesce(a_centre, '0')) in ('0', '') or trim(v.YBMC00) = trim(a_centre))
+           and (trim(coalesce(a_kind, '-1')) in ('-1', '') or trim(v.YBBRLB) = trim(a_kind))
+           and (trim(coalesce(a_hospital, '0')) in ('0', '')
+                or exists (select 1 from BM_BMBM00 d where d.BMBH00 = v.CZYKS0 and trim(d.YYID00) = trim(a_hospital)))),
+    -- the settlements' fee lines in one pass: the drug fee and invoice items 1 to 22
+    f as (
+        select b.JZDH00, coalesce(sum(m.HJJE00) filter (where m.YDJLX0 = '0'), 0) as YPF,
+               array[coalesce(sum(m.HJJE00) filter (where m.FPXMID = 1), 0),
                    coalesce(sum(m.HJJE00) filter (where m.FPXMID = 2), 0),
                    coalesce(sum(m.HJJE00) filter (where m.FPXMID = 3), 0),
                    coalesce(sum(m.HJJE00) filter (where m.FPXMID = 4), 0),
@@ -70,17 +83,16 @@ begin
                    coalesce(sum(m.HJJE00) filter (where m.FPXMID = 20), 0),
                    coalesce(sum(m.HJJE00) filter (where m.FPXMID = 21), 0),
                    coalesce(sum(m.HJJE00) filter (where m.FPXMID = 22), 0)] as FP
-              from SF_BRFY00 b join SF_FYMX00 m on m.DJH000 = b.DJH000
-             where b.JZDH00 = v.JZDH00) f on true
-     where (v.JZRQ00, v.JZSJ00) between (a_ksrq, a_kssj) and (a_jsrq, a_jssj)
-       and (trim(coalesce(a_staff, '0')) in ('0', '')
-            or exists (select 1 from BM_YGBM00 e
-                        where e.YGBH00 = case when a_doctor then v.JZYS00 else v.JZY000 end
-                          and trim(e.ZWXM00) = trim(a_staff)))
-       and (trim(coalesce(a_centre, '0')) in ('0', '') or trim(v.YBMC00) = trim(a_centre))
-       and (trim(coalesce(a_kind, '-1')) in ('-1', '') or trim(v.YBBRLB) = trim(a_kind))
-       and (trim(coalesce(a_hospital, '0')) in ('0', '')
-            or exists (select 1 from BM_BMBM00 d where d.BMBH00 = v.CZYKS0 and trim(d.YYID00) = trim(a_hospital)));
+          from SF_BRFY00 b join SF_FYMX00 m on m.DJH000 = b.DJH000
+         where b.JZDH00 in (select JZDH00 from s)
+         group by b.JZDH00)
+    insert into kv_ybjs_s
+    select s.JZDH00, s.BRID00, s.YBMC00, s.YBZXLB, s.SFXNH0,
+           case when a_doctor then s.JZYS00 else s.JZY000 end,
+           case when a_doctor then s.JZRQ00::numeric end, s.GHKS00,
+           s.BRZJE0, s.ZFJE00, s.GRZHZF, s.TCJJZF, s.SBGRZH, s.SBTCJJ, s.JZJE00, s.GFJE00, s.SYBXZF, s.SBZFE0,
+           s.BJZFE0, s.GWYBZ0, s.JJZFE0, s.TSBZBH, coalesce(f.YPF, 0), f.FP
+      from s left join f on f.JZDH00 = s.JZDH00;
 end $$;
 CALL kv_grant('kv_ybjs_collect', 'owner');
 

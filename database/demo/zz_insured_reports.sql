@@ -5,15 +5,16 @@
 -- payment methods of the insurance part of a charge
 insert into BM_ZFFS00 (ZFFS00, ZFFSMC, XSXH00) values (3, '医保账户', 3), (5, '医保统筹', 5), (6, '商业保险', 6)
     on conflict do nothing;
--- centres of the reports by centre class: the category is the class (1 a centre, 6 an independent
--- sub-centre, 4 the rural scheme, 5 out of area)
+-- centres of the reports by centre class, under a fee class of their own (38) beside the city's
+-- centres of fee class 3: the category is the class (1 a centre, 6 an independent sub-centre, 4 the
+-- rural scheme, 5 out of area)
 insert into IC_YBBRLB (FBBH00, YBLB00, YBMC00, YBZXLB, SFXNH0, PXH000) values
-    (3, '1', '市直医保中心', '1', '0', 1), (3, '6', '区独立分中心', '6', '0', 2),
-    (3, '4', '农村合作医疗', '4', '1', 3), (3, '5', '异地医保', '5', '0', 4)
+    (38, '1', '市直医保中心', '1', '0', 1), (38, '6', '区独立分中心', '6', '0', 2),
+    (38, '4', '农村合作医疗', '4', '1', 3), (38, '5', '异地医保', '5', '0', 4)
     on conflict do nothing;
 insert into BM_YBBRLB (YBZXLB, YBBRLB, FBBH00, BRLBMC) values
-    ('1', '1', 3, '在职职工'), ('1', '2', 3, '退休人员'), ('6', '1', 3, '分中心职工'),
-    ('4', '1', 3, '农合参保'), ('5', '1', 3, '异地参保')
+    ('1', '1', 38, '在职职工'), ('1', '2', 38, '退休人员'), ('6', '1', 38, '分中心职工'),
+    ('4', '1', 38, '农合参保'), ('5', '1', 38, '异地参保')
     on conflict do nothing;
 -- a ward of the family beds: the ward look-up of the report by centre class
 insert into BM_BMBM00 (BMBH00, BMMC00, YYID00, BMXZ00, PYSM00, FLAG00) values
@@ -21,28 +22,28 @@ insert into BM_BMBM00 (BMBH00, BMMC00, YYID00, BMXZ00, PYSM00, FLAG00) values
     on conflict (BMBH00) do nothing;
 insert into BM_TSBZB0 (BH0000, MC0000, YBZXLB) values ('MB01', '高血压病', '1') on conflict do nothing;
 insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, BRCSRQ, FBBH00, YBLB00, YBKH00, YBBRLB, BRZTQK, TYDWMC, MRN000) values
-    (97301, 'MZ0000097301', '黄医保', '男', '19700101', 3, '1', 'YB97301001', '1', '在职', '示范机械厂', 'BA97301'),
-    (97302, 'MZ0000097302', '周退休', '女', '19700101', 3, '1', 'YB97302001', '2', '退休', '示范纺织厂', 'BA97302'),
-    (97303, 'MZ0000097303', '吴分中', '男', '19700101', 3, '6', 'YB97303001', '1', '在职', '区供电局', 'BA97303'),
-    (97304, 'MZ0000097304', '郑农合', '女', '19700101', 3, '4', 'NH97304001', '1', '农民', '', 'BA97304'),
-    (97305, 'MZ0000097305', '孙异地', '男', '19700101', 3, '5', 'YD97305001', '1', '在职', '外省工厂', 'BA97305'),
-    (97306, 'MZ0000097306', '钱生育', '女', '19700101', 3, '1', 'YB97306001', '1', '在职', '示范纺织厂', 'BA97306');
+    (97301, 'MZ0000097301', '黄医保', '男', '19700101', 38, '1', 'YB97301001', '1', '在职', '示范机械厂', 'BA97301'),
+    (97302, 'MZ0000097302', '周退休', '女', '19700101', 38, '1', 'YB97302001', '2', '退休', '示范纺织厂', 'BA97302'),
+    (97303, 'MZ0000097303', '吴分中', '男', '19700101', 38, '6', 'YB97303001', '1', '在职', '区供电局', 'BA97303'),
+    (97304, 'MZ0000097304', '郑农合', '女', '19700101', 38, '4', 'NH97304001', '1', '农民', '', 'BA97304'),
+    (97305, 'MZ0000097305', '孙异地', '男', '19700101', 38, '5', 'YD97305001', '1', '在职', '外省工厂', 'BA97305'),
+    (97306, 'MZ0000097306', '钱生育', '女', '19700101', 38, '1', 'YB97306001', '1', '在职', '示范纺织厂', 'BA97306');
 insert into SF_BRXXB0 (GHID00, GHH000, BRID00, LBBH00, GHRQ00, GHSJ00, GHKS00, GHLB00, THBZ00, GHYXTS, BXLB00, GHY000, JZKS00, JZYS00) values
-    (97301, '000000097301', 97301, '0', to_char(current_date, 'YYYYMMDD'), '09:05:00', 2001, '1', '1', 3, '普通', 1, 2001, 701),
-    (97302, '000000097302', 97302, '0', to_char(current_date, 'YYYYMMDD'), '09:40:00', 2001, '1', '1', 3, '普通', 1, 2001, 701),
-    (97303, '000000097303', 97303, '0', to_char(current_date, 'YYYYMMDD'), '10:15:00', 97390, '1', '1', 3, '普通', 1, 97390, 702),
-    (97304, '000000097304', 97304, '0', to_char(current_date, 'YYYYMMDD'), '10:50:00', 2001, '1', '1', 3, '普通', 1, 2001, 702),
-    (97305, '000000097305', 97305, '0', to_char(current_date - 1, 'YYYYMMDD'), '14:20:00', 2001, '1', '1', 3, '普通', 1, 2001, 701),
-    (97306, '000000097306', 97306, '0', to_char(current_date - 1, 'YYYYMMDD'), '15:00:00', 2001, '1', '1', 3, '生育', 1, 2001, 701),
-    (97307, '000000097307', 97301, '0', to_char(current_date - 1, 'YYYYMMDD'), '16:30:00', 2001, '1', '1', 3, '工伤', 1, 2001, 702);
+    (97301, '000000097301', 97301, '0', to_char(current_date, 'YYYYMMDD'), '09:05:00', 2001, '1', '1', 38, '普通', 1, 2001, 701),
+    (97302, '000000097302', 97302, '0', to_char(current_date, 'YYYYMMDD'), '09:40:00', 2001, '1', '1', 38, '普通', 1, 2001, 701),
+    (97303, '000000097303', 97303, '0', to_char(current_date, 'YYYYMMDD'), '10:15:00', 97390, '1', '1', 38, '普通', 1, 97390, 702),
+    (97304, '000000097304', 97304, '0', to_char(current_date, 'YYYYMMDD'), '10:50:00', 2001, '1', '1', 38, '普通', 1, 2001, 702),
+    (97305, '000000097305', 97305, '0', to_char(current_date - 1, 'YYYYMMDD'), '14:20:00', 2001, '1', '1', 38, '普通', 1, 2001, 701),
+    (97306, '000000097306', 97306, '0', to_char(current_date - 1, 'YYYYMMDD'), '15:00:00', 2001, '1', '1', 38, '生育', 1, 2001, 701),
+    (97307, '000000097307', 97301, '0', to_char(current_date - 1, 'YYYYMMDD'), '16:30:00', 2001, '1', '1', 38, '工伤', 1, 2001, 702);
 insert into sf_jzb000 (JZDH00, MZID00, BRID00, JZRQ00, JZSJ00, CZY000, HJJE00, FBBH00, YBLB00, ZFJE00, TCJJZF, GRZHZF, SFYB00, JZY000, YBDJH0) values
-    (9730001, 97301, 97301, to_char(current_date, 'YYYYMMDD'), '09:05:00', 1, 40.00, 3, '1', 8.00, 20.00, 12.00, 'Y', 1, 'YB9730001'),
-    (9730002, 97302, 97302, to_char(current_date, 'YYYYMMDD'), '09:40:00', 1, 55.00, 3, '1', 5.50, 32.00, 10.00, 'Y', 1, 'YB9730002'),
-    (9730003, 97303, 97303, to_char(current_date, 'YYYYMMDD'), '10:15:00', 5, 75.00, 3, '6', 15.00, 35.00, 20.00, 'Y', 5, 'YB9730003'),
-    (9730004, 97304, 97304, to_char(current_date, 'YYYYMMDD'), '10:50:00', 5, 18.30, 3, '4', 9.30, 9.00, 0.00, 'Y', 5, 'YB9730004'),
-    (9730005, 97305, 97305, to_char(current_date - 1, 'YYYYMMDD'), '14:20:00', 1, 90.00, 3, '5', 40.00, 25.00, 20.00, 'Y', 1, 'YB9730005'),
-    (9730006, 97306, 97306, to_char(current_date - 1, 'YYYYMMDD'), '15:00:00', 1, 100.00, 3, '1', 10.00, 55.00, 30.00, 'Y', 1, 'YB9730006'),
-    (9730007, 97307, 97301, to_char(current_date - 1, 'YYYYMMDD'), '16:30:00', 5, 20.00, 3, '1', 0.00, 20.00, 0.00, 'Y', 5, 'YB9730007');
+    (9730001, 97301, 97301, to_char(current_date, 'YYYYMMDD'), '09:05:00', 1, 40.00, 38, '1', 8.00, 20.00, 12.00, 'Y', 1, 'YB9730001'),
+    (9730002, 97302, 97302, to_char(current_date, 'YYYYMMDD'), '09:40:00', 1, 55.00, 38, '1', 5.50, 32.00, 10.00, 'Y', 1, 'YB9730002'),
+    (9730003, 97303, 97303, to_char(current_date, 'YYYYMMDD'), '10:15:00', 5, 75.00, 38, '6', 15.00, 35.00, 20.00, 'Y', 5, 'YB9730003'),
+    (9730004, 97304, 97304, to_char(current_date, 'YYYYMMDD'), '10:50:00', 5, 18.30, 38, '4', 9.30, 9.00, 0.00, 'Y', 5, 'YB9730004'),
+    (9730005, 97305, 97305, to_char(current_date - 1, 'YYYYMMDD'), '14:20:00', 1, 90.00, 38, '5', 40.00, 25.00, 20.00, 'Y', 1, 'YB9730005'),
+    (9730006, 97306, 97306, to_char(current_date - 1, 'YYYYMMDD'), '15:00:00', 1, 100.00, 38, '1', 10.00, 55.00, 30.00, 'Y', 1, 'YB9730006'),
+    (9730007, 97307, 97301, to_char(current_date - 1, 'YYYYMMDD'), '16:30:00', 5, 20.00, 38, '1', 0.00, 20.00, 0.00, 'Y', 5, 'YB9730007');
 insert into SF_YBSF00 (JZDH00, YBDJH0, YBLB00, ZFJE00, TCJJZF, GRZHZF, SBTJJE, SBZHJE, SYBXZF, BJZFE0, GWYBZ0, TSBZBH) values
     (9730001, 'YB9730001', '1', 8.00, 20.00, 12.00, 0.00, 0.00, 0.00, 0.00, 0.00, null),
     (9730002, 'YB9730002', '1', 5.50, 32.00, 10.00, 5.00, 2.50, 0.00, 0.00, 0.00, 'MB01'),
@@ -97,7 +98,7 @@ insert into XT_YBTSBZ (BRID00, GHID00, GHH000, FLAG00, DJH000, TSBZBH, CZRQ00, C
 
 -- the lists name the patient and the cashier; each settlement's self-pay lies on its lines by their
 -- share of the amount, the last line taking the remainder
-update SF_BRFY00 f set XM0000 = b.BRXM00, CZYXM0 = y.ZWXM00, BRFB00 = 3
+update SF_BRFY00 f set XM0000 = b.BRXM00, CZYXM0 = y.ZWXM00, BRFB00 = 38
   from BM_BRXXB0 b, BM_YGBM00 y
  where f.DJH000 between 9730001 and 9730099 and b.BRID00 = f.BRID00 and y.YGBH00 = f.CZY000;
 with l as (
@@ -109,7 +110,8 @@ with l as (
 update SF_FYMX00 m
    set ZFJE00 = round(l.HJJE00 * l.ZF / l.HJ, 2) + case when l.back = 1 then l.ZF - l.shared else 0 end,
        ZFBL00 = round(l.ZF / l.HJ, 4),
-       XMDW00 = case when m.YDJLX0 = '0' then '盒' else '次' end
+       XMDW00 = case when m.YDJLX0 = '0' then '盒' else '次' end,
+       XMBH00 = case when m.YDJLX0 = '0' then 50001 else 1007 end, KDKS00 = 2001, ZXKS00 = 2001, KDYS00 = 701
   from l where l.MXID00 = m.MXID00;
 
 -- the insurance office's reports for the demo cashier's group

@@ -181,6 +181,7 @@ void InsuredTabsWindow::RefreshButtons() {
     const bool on = rows && rows->Active() && !rows->IsEmpty();
     for (QPushButton* b : {BtnPrint, BtnTSDY, btnShow})
         if (b) b->setEnabled(on);
+    if (t == unprintedTab_) BtnPrint->setEnabled(false);
 }
 
 // ---------------------------------------------------------------- 医保病人结算报表
@@ -357,7 +358,8 @@ TReportSql ybInjuryTab(const TfrmZYSF_YBBRJS_RBB000& w) {
         r.binds.append({QStringLiteral("zx"), w.CentreValue()});
     }
     if (w.HospitalValue() != u"0") {
-        where += QStringLiteral(" and A.CZYKS0 in (select BMBH00 from BM_BMBM00 where YYID00 = :yy)");
+        // the hospital id as the department table holds it, blank-padded to its width
+        where += QStringLiteral(" and A.CZYKS0 in (select BMBH00 from BM_BMBM00 where rpad(YYID00, 6) = :yy)");
         r.binds.append({QStringLiteral("yy"), PadRight(w.HospitalValue(), 6)});
     }
     const QString sums = QStringLiteral(
@@ -486,6 +488,7 @@ TfrmZYSF_YBBRJS_RBB000::TfrmZYSF_YBBRJS_RBB000(QMdiArea* area) : InsuredTabsWind
     connect(edToTime, &QTimeEdit::timeChanged, this, [this] { CloseTabs(1, 4); });
     connect(btnPrintList, &QPushButton::clicked, this, [this] { PrintFeeList(); });
     qApp->installEventFilter(this);
+    unprintedTab_ = 5;  // the settlements print their fee lists, not the list
     TabChanged();
 }
 
@@ -985,7 +988,7 @@ void TfrmZYSF_YBLBTJ::FillLists() {
     edZFFSMC->clear();
     DbQuery& q = dm().qryCmd;
     q.Close();
-    q.SetSql(QStringLiteral("select distinct trim(YBMC00) from IC_YBBRLB where YBMC00 is not null order by 1"));
+    q.SetSql(QStringLiteral("select trim(YBMC00) from IC_YBBRLB where YBMC00 is not null order by FBBH00, YBLB00"));
     q.Open();
     for (; !q.Eof(); q.Next()) edYBLBMC->addItem(q.Field(0).AsString());
     q.Close();

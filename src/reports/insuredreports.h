@@ -34,6 +34,7 @@ protected:
     void CloseTabs(int from, int to);
     virtual void TabChanged();
     void RefreshButtons();
+    int unprintedTab_ = -1;  // a tab the list print leaves out
 
 private:
     QList<TDBGridEh*> grids_;

@@ -179,10 +179,14 @@ TEST_F(Insured, TheDailyReportsListsFollowTheCentreAndTheHospitals) {
     EXPECT_EQ(w.edYYJC00h->count(), 1);
     EXPECT_EQ(w.HospitalValue(), "001");
     EXPECT_EQ(w.HospitalPart(), "示范一院(全部)");
-    // the work-injury tab at its site
+    // the work-injury tab at its site; its settlements are the first hospital's cashiers'
     cache_.append({"WorkInjuryMaternitySiteCode", "001"});
     w.FillLists();
     EXPECT_TRUE(w.Tabs->isTabVisible(4));
+    ASSERT_GE(choose(w.edYYJC00h, "示范一院"), 1);
+    twoDays(w);
+    w.BtnQuery->click();
+    EXPECT_EQ(amt(*w.TabRows(4), rowOf(*w.TabRows(4), "YBMC00", "合计"), "BRZJE0"), "120.00");
 }
 
 TEST_F(Insured, InvoiceItemColumnsFollowEveryRowAndEachQuery) {
@@ -228,6 +232,8 @@ TEST_F(Insured, TheDailyFeeListPrintsTheSettlementsItemsAndTheSpecialPrintNamesT
     EXPECT_FALSE(w.FeeListPrint()) << "only from the settlements' tab";
     w.SetActiveTab(5);
     EXPECT_TRUE(w.btnPrintList->isEnabled());
+    EXPECT_FALSE(w.BtnPrint->isEnabled()) << "the settlements' tab is not printed as a list";
+    EXPECT_TRUE(w.BtnTSDY->isEnabled());
     const TGridQuery& rows = *w.TabRows(5);
     const int row = rowOf(rows, "JZDH00", "9730002");
     ASSERT_GE(row, 0);
@@ -392,10 +398,11 @@ TEST_F(Insured, TheIncomeReportSplitsOrdinaryAndDiseaseVisits) {
     EXPECT_TRUE(column(w.grid, "SFXM99")->Visible());
     EXPECT_FALSE(column(w.grid, "SFXM11")->Visible()) << "a column without a caption row";
     // a centre: in the print's title, not in the special print's
-    w.edYBZXMC->setCurrentIndex(w.edYBZXMC->findText("异地医保"));
+    ASSERT_GE(w.edYBZXMC->findText("市医保中心"), 1) << "the centres of fee class 3";
+    w.edYBZXMC->setCurrentIndex(w.edYBZXMC->findText("市医保中心"));
     w.BtnQuery->click();
-    EXPECT_EQ(amt(*w.qryResult, rowOf(*w.qryResult, "TSBZBZ", "合计"), "XMHJ00"), "90.00");
-    EXPECT_EQ(w.Spec().listTitle(w), "示范一院异地医保门诊医保收入报表");
+    EXPECT_EQ(amt(*w.qryResult, rowOf(*w.qryResult, "TSBZBZ", "合计"), "XMHJ00"), bare("sum(j.HJJE00)", "j.YBLB00 = 'A'"));
+    EXPECT_EQ(w.Spec().listTitle(w), "示范一院市医保中心门诊医保收入报表");
     EXPECT_EQ(w.Spec().specialTitle(w), "示范一院门诊医保收入报表");
 }
 
@@ -403,7 +410,7 @@ TEST_F(Insured, TheCashierReportKnowsItsTotalByTheStaffIdAlone) {
     TfrmZYSF_YBSFMX_SFYTJ0 w;
     w.SetUpDefaults();
     w.FillLists();
-    EXPECT_GE(w.edYBZXMC->findText("区独立分中心"), 1);
+    EXPECT_GE(w.edYBZXMC->findText("市医保中心"), 1);
     EXPECT_EQ(w.edYBZXMC->findText("新农合"), -1) << "its category is not its class";
     twoDays(w);
     w.BtnQuery->click();
