@@ -856,7 +856,8 @@ ybPayFilter ybPaymentFilter(const TfrmZYSF_YBLBTJ& w) {
     return {p.fromDate, p.toDate, w.edYBLBMC->currentText().trimmed(), w.edZFFSMC->currentText().trimmed()};
 }
 
-// the conditions of the payment records (a) and their category (c)
+// the conditions of the payment records (a) and their category (c): the category of the patient's
+// fee class, so a category that several fee classes share names each record once
 QString ybPaymentWhere(const ybPayFilter& f, DbBinds& binds) {
     QString w = QStringLiteral(" where a.ZFFS00 in (3, 4, 5, 6) and a.JFJE00 <> 0 and a.JFRQ00 between :d1 and :d2");
     binds = {{QStringLiteral("d1"), f.from}, {QStringLiteral("d2"), f.to}};
@@ -896,15 +897,16 @@ TReportSpec insuredPaymentSpec(TfrmZYSF_YBLBTJ* self) {
                  {QStringLiteral("PJH000"), QStringLiteral("票据内部号"), 90}};
     s.list = [self](const ReportWindow&) {
         TReportSql r;
-        r.sql = QStringLiteral("select b.YBKH00, b.BRXM00, b.BRBLH0, a.*, c.YBMC00") + QStringLiteral(" from sf_brjfb0 a join ic_ybbrlb c on c.YBLB00 = trim(a.ZPZH00)"
-                               " join bm_BRXXB0 b on b.BRID00 = a.BRID00") +
+        r.sql = QStringLiteral("select b.YBKH00, b.BRXM00, b.BRBLH0, a.*, c.YBMC00") + QStringLiteral(" from sf_brjfb0 a join bm_BRXXB0 b on b.BRID00 = a.BRID00"
+                               " join ic_ybbrlb c on c.YBLB00 = trim(a.ZPZH00) and c.FBBH00 = b.FBBH00") +
                 ybPaymentWhere(ybPaymentFilter(*self), r.binds) +
                 QStringLiteral("\n order by a.JFRQ00, a.JFSJ00, a.DJH000, a.XH0000");
         return r;
     };
     s.alsoRead = [self](ReportWindow& w, DbQuery& q) {
         TReportSql r;
-        r.sql = QStringLiteral("select m.ZFFSMC, sum(a.JFJE00) as JFJE00") + QStringLiteral(" from sf_brjfb0 a join ic_ybbrlb c on c.YBLB00 = trim(a.ZPZH00)"
+        r.sql = QStringLiteral("select m.ZFFSMC, sum(a.JFJE00) as JFJE00") + QStringLiteral(" from sf_brjfb0 a join bm_BRXXB0 b on b.BRID00 = a.BRID00"
+                               " join ic_ybbrlb c on c.YBLB00 = trim(a.ZPZH00) and c.FBBH00 = b.FBBH00"
                                " join bm_brzffs m on m.ZFFSBH = a.ZFFS00") +
                 ybPaymentWhere(ybPaymentFilter(*self), r.binds) +
                 QStringLiteral(" group by m.ZFFSMC order by m.ZFFSMC");
@@ -938,6 +940,7 @@ TReportSpec insuredPaymentSpec(TfrmZYSF_YBLBTJ* self) {
 
 TfrmZYSF_YBLBTJ::TfrmZYSF_YBLBTJ(QMdiArea* area) : ReportWindow(insuredPaymentSpec(this), area) {
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+    footer->setStyleSheet(QStringLiteral("QTableWidget { background-color: rgb(255, 255, 225); }"));  // the footers on light yellow
     qrySummary = new TGridQuery(this);
     edYBLBMC = ybNamed(new QComboBox(this), QStringLiteral("edYBLBMC"));
     edZFFSMC = ybNamed(new QComboBox(this), QStringLiteral("edZFFSMC"));

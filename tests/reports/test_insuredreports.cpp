@@ -341,12 +341,21 @@ TEST_F(Insured, PaymentsListMethodsThreeToSixWithTheirSumsAndChart) {
     twoDays(w);
     w.BtnQuery->click();
     ASSERT_TRUE(DialogHook::shown().isEmpty()) << ShownBoxes().toStdString();
+    // each record once, named by the category of its patient's fee class
     const QString where = QString("a.ZFFS00 in (3, 4, 5, 6) and a.JFJE00 <> 0 and a.JFRQ00 between '%1' and '%2'"
-                                  " and exists (select 1 from IC_YBBRLB c where c.YBLB00 = trim(a.ZPZH00))").arg(day(-1), day(0));
-    EXPECT_EQ(QString::number(w.qryResult->RecordCount()), q("select count(*) from SF_BRJFB0 a join IC_YBBRLB c on c.YBLB00 = trim(a.ZPZH00) where " + where));
+                                  " and exists (select 1 from IC_YBBRLB c join BM_BRXXB0 b on b.FBBH00 = c.FBBH00"
+                                  " where b.BRID00 = a.BRID00 and c.YBLB00 = trim(a.ZPZH00))").arg(day(-1), day(0));
+    EXPECT_EQ(QString::number(w.qryResult->RecordCount()), q("select count(*) from SF_BRJFB0 a where " + where));
     EXPECT_EQ(rowOf(*w.qryResult, "DJH000", "9730099"), -1);
-    EXPECT_EQ(w.StatusText(), "医保统筹:" + q("select sum(a.JFJE00) from SF_BRJFB0 a join IC_YBBRLB c on c.YBLB00 = trim(a.ZPZH00) where a.ZFFS00 = 5 and " + where) +
-                                  " 医保账户:" + q("select sum(a.JFJE00) from SF_BRJFB0 a join IC_YBBRLB c on c.YBLB00 = trim(a.ZPZH00) where a.ZFFS00 = 3 and " + where) +
+    int city = 0;
+    for (int i = 0; i < w.qryResult->RecordCount(); ++i)
+        if (w.qryResult->Field(i, w.qryResult->FieldIndex("DJH000")).AsString() == "9730006") {
+            EXPECT_EQ(w.qryResult->Field(i, w.qryResult->FieldIndex("YBMC00")).AsString().trimmed(), "市直医保中心");
+            ++city;
+        }
+    EXPECT_EQ(city, 2) << "the maternity settlement's account and fund lines, once each";
+    EXPECT_EQ(w.StatusText(), "医保统筹:" + q("select sum(a.JFJE00) from SF_BRJFB0 a where a.ZFFS00 = 5 and " + where) +
+                                  " 医保账户:" + q("select sum(a.JFJE00) from SF_BRJFB0 a where a.ZFFS00 = 3 and " + where) +
                                   " 商业保险:5 ");
     // the chart: a series of the kind over the per-method sums
     for (int kind : {1, 0, 3}) {
@@ -379,6 +388,8 @@ TEST_F(Insured, PaymentsListMethodsThreeToSixWithTheirSumsAndChart) {
     EXPECT_FALSE(w.BtnPrint->isEnabled());
     EXPECT_FALSE(w.btnChart->isEnabled());
     testdb::exec("delete from SF_BRJFB0 where DJH000 = 9730099");
+    w.edZFFSMC->setEditText("");
+    SaveWindowShot(w, "a73-payments.png");
 }
 
 TEST_F(Insured, TheIncomeReportSplitsOrdinaryAndDiseaseVisits) {
