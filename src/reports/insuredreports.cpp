@@ -103,7 +103,7 @@ QString ybHospitalPart(const QComboBox* c) {
 
 // ---------------------------------------------------------------- the tabbed frame
 
-InsuredTabsWindow::InsuredTabsWindow(TReportSpec spec, QMdiArea* area) : ReportWindow(std::move(spec), area) {
+InsuredTabsWindow::InsuredTabsWindow(TReportSpec declaration, QMdiArea* area) : ReportWindow(std::move(declaration), area) {
     Tabs = ybNamed(new QTabWidget(this), QStringLiteral("PageControl1"));
     PageControl1 = Tabs;
     auto* lay = static_cast<QVBoxLayout*>(layout());
@@ -374,7 +374,7 @@ TReportSql ybInjuryTab(const TfrmZYSF_YBBRJS_RBB000& w) {
 
 }  // namespace
 
-TReportSpec insuredDailySpec(TfrmZYSF_YBBRJS_RBB000* self) {
+TReportSpec insuredDailyDeclaration(TfrmZYSF_YBBRJS_RBB000* self) {
     TReportSpec s;
     s.objectName = QStringLiteral("frmZYSF_YBBRJS_RBB000");
     s.caption = QStringLiteral("医保病人结算报表");
@@ -452,7 +452,7 @@ TReportSpec insuredDailySpec(TfrmZYSF_YBBRJS_RBB000* self) {
     return s;
 }
 
-TfrmZYSF_YBBRJS_RBB000::TfrmZYSF_YBBRJS_RBB000(QMdiArea* area) : InsuredTabsWindow(insuredDailySpec(this), area) {
+TfrmZYSF_YBBRJS_RBB000::TfrmZYSF_YBBRJS_RBB000(QMdiArea* area) : InsuredTabsWindow(insuredDailyDeclaration(this), area) {
     edYBZXMC = ybNamed(new QComboBox(this), QStringLiteral("edYBZXMC"));
     edbrlbmc = ybNamed(new QComboBox(this), QStringLiteral("edbrlbmc"));
     edYYJC00h = ybNamed(new QComboBox(this), QStringLiteral("edYYJC00"));
@@ -712,7 +712,7 @@ TReportSql ybClassTab(int tab, qint64 batch, int ward) {
 
 }  // namespace
 
-TReportSpec insuredClassSpec(TFrmZYSF_YBBRJS_RBBNEW* self) {
+TReportSpec insuredClassDeclaration(TFrmZYSF_YBBRJS_RBBNEW* self) {
     TReportSpec s;
     s.objectName = QStringLiteral("FrmZYSF_YBBRJS_RBBNEW");
     s.caption = QStringLiteral("门诊医保病人报表");
@@ -769,7 +769,7 @@ TReportSpec insuredClassSpec(TFrmZYSF_YBBRJS_RBBNEW* self) {
     return s;
 }
 
-TFrmZYSF_YBBRJS_RBBNEW::TFrmZYSF_YBBRJS_RBBNEW(QMdiArea* area) : InsuredTabsWindow(insuredClassSpec(this), area) {
+TFrmZYSF_YBBRJS_RBBNEW::TFrmZYSF_YBBRJS_RBBNEW(QMdiArea* area) : InsuredTabsWindow(insuredClassDeclaration(this), area) {
     edYBZXMC = ybNamed(new QComboBox(this), QStringLiteral("edYBZXMC"));
     edYYJC00n = ybNamed(new QComboBox(this), QStringLiteral("edYYJC00"));
     edZXKSMC = ybNamed(new TInputEditBDE(this), QStringLiteral("edZXKSMC"));
@@ -874,7 +874,7 @@ QString ybPaymentWhere(const ybPayFilter& f, DbBinds& binds) {
 
 }  // namespace
 
-TReportSpec insuredPaymentSpec(TfrmZYSF_YBLBTJ* self) {
+TReportSpec insuredPaymentDeclaration(TfrmZYSF_YBLBTJ* self) {
     TReportSpec s;
     s.objectName = QStringLiteral("frmZYSF_YBLBTJ");
     s.caption = QStringLiteral("医保支付情况查询");
@@ -938,7 +938,7 @@ TReportSpec insuredPaymentSpec(TfrmZYSF_YBLBTJ* self) {
     return s;
 }
 
-TfrmZYSF_YBLBTJ::TfrmZYSF_YBLBTJ(QMdiArea* area) : ReportWindow(insuredPaymentSpec(this), area) {
+TfrmZYSF_YBLBTJ::TfrmZYSF_YBLBTJ(QMdiArea* area) : ReportWindow(insuredPaymentDeclaration(this), area) {
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
     footer->setStyleSheet(QStringLiteral("QTableWidget { background-color: rgb(255, 255, 225); }"));  // the footers on light yellow
     qrySummary = new TGridQuery(this);
@@ -1016,7 +1016,7 @@ void TfrmZYSF_YBLBTJ::Chart(int kind, const std::function<void(TFrmMZSF_Chart&)>
 
 // ---------------------------------------------------------------- 门诊医保收入报表
 
-TReportSpec insuredIncomeSpec(TfrmMZSF_MZYBSRBB* self) {
+TReportSpec insuredIncomeDeclaration(TfrmMZSF_MZYBSRBB* self) {
     TReportSpec s;
     s.objectName = QStringLiteral("frmMZSF_MZYBSRBB");
     s.caption = QStringLiteral("门诊医保收入报表");
@@ -1082,7 +1082,7 @@ TReportSpec insuredIncomeSpec(TfrmMZSF_MZYBSRBB* self) {
     return s;
 }
 
-TfrmMZSF_MZYBSRBB::TfrmMZSF_MZYBSRBB(QMdiArea* area) : ReportWindow(insuredIncomeSpec(this), area) {
+TfrmMZSF_MZYBSRBB::TfrmMZSF_MZYBSRBB(QMdiArea* area) : ReportWindow(insuredIncomeDeclaration(this), area) {
     edYBZXMC = ybNamed(new TExpandComboBox(this), QStringLiteral("edYBZXMC"));
     edYBZXMC->setMinimumContentsLength(12);
     ExtraRow()->addWidget(new QLabel(QStringLiteral("医保中心名称"), this));
@@ -1104,7 +1104,7 @@ QString TfrmMZSF_MZYBSRBB::CentrePart() const {
 
 // ---------------------------------------------------------------- 医保收费分收费员统计
 
-TReportSpec insuredCashierSpec(TfrmZYSF_YBSFMX_SFYTJ0* self) {
+TReportSpec insuredCashierDeclaration(TfrmZYSF_YBSFMX_SFYTJ0* self) {
     TReportSpec s;
     s.objectName = QStringLiteral("frmZYSF_YBSFMX_SFYTJ0");
     s.caption = QStringLiteral("医保收费分收费员统计");
@@ -1177,7 +1177,7 @@ TReportSpec insuredCashierSpec(TfrmZYSF_YBSFMX_SFYTJ0* self) {
     return s;
 }
 
-TfrmZYSF_YBSFMX_SFYTJ0::TfrmZYSF_YBSFMX_SFYTJ0(QMdiArea* area) : ReportWindow(insuredCashierSpec(this), area) {
+TfrmZYSF_YBSFMX_SFYTJ0::TfrmZYSF_YBSFMX_SFYTJ0(QMdiArea* area) : ReportWindow(insuredCashierDeclaration(this), area) {
     edYBZXMC = ybNamed(new QComboBox(this), QStringLiteral("edYBZXMC"));
     edYBZXMC->setMinimumContentsLength(12);
     ExtraRow()->addWidget(new QLabel(QStringLiteral("投保类别"), this));

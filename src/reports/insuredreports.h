@@ -17,7 +17,7 @@ class TExpandComboBox;
 class InsuredTabsWindow : public ReportWindow {
     Q_OBJECT
 public:
-    InsuredTabsWindow(TReportSpec spec, QMdiArea* area);
+    InsuredTabsWindow(TReportSpec declaration, QMdiArea* area);
     int ActiveTab() const;
     void SetActiveTab(int tab);
     TGridQuery* TabRows(int tab) const { return rows_.value(tab); }
@@ -67,7 +67,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    friend TReportSpec insuredDailySpec(TfrmZYSF_YBBRJS_RBB000*);
+    friend TReportSpec insuredDailyDeclaration(TfrmZYSF_YBBRJS_RBB000*);
     void TabChanged() override;
     void InvoiceItemColumns(int tab);
     qint64 batch_ = 0, detailBatch_ = 0;
@@ -89,7 +89,7 @@ public:
     void ShowColumnChooser();  // "选项(&O)": the chooser, then the layout stored
 
 private:
-    friend TReportSpec insuredClassSpec(TFrmZYSF_YBBRJS_RBBNEW*);
+    friend TReportSpec insuredClassDeclaration(TFrmZYSF_YBBRJS_RBBNEW*);
     qint64 batch_ = 0;
 };
 
@@ -108,7 +108,7 @@ public:
     QAction *miBar, *miPie, *miLine;
 
 private:
-    friend TReportSpec insuredPaymentSpec(TfrmZYSF_YBLBTJ*);
+    friend TReportSpec insuredPaymentDeclaration(TfrmZYSF_YBLBTJ*);
 };
 
 // "门诊医保收入报表"
@@ -122,7 +122,7 @@ public:
     TExpandComboBox* edYBZXMC;
 
 private:
-    friend TReportSpec insuredIncomeSpec(TfrmMZSF_MZYBSRBB*);
+    friend TReportSpec insuredIncomeDeclaration(TfrmMZSF_MZYBSRBB*);
     QMap<QString, QString> captions_;
 };
 
@@ -136,6 +136,6 @@ public:
     QComboBox* edYBZXMC;
 
 private:
-    friend TReportSpec insuredCashierSpec(TfrmZYSF_YBSFMX_SFYTJ0*);
+    friend TReportSpec insuredCashierDeclaration(TfrmZYSF_YBSFMX_SFYTJ0*);
     QMap<int, QString> items_;  // invoice item number -> name
 };
