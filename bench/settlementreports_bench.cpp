@@ -2,7 +2,7 @@
 // each) of eight centres, from "统计(&U)" to the six filled tabs, beside the bare aggregates of the
 // same rows: the groups by centre, patient and cashier with their total, the fee lines per
 // settlement and one row per settlement.
-//   insuredreports_bench [--settlements N] [--rounds N]
+//   settlementreports_bench [--settlements N] [--rounds N]
 #include "benchcluster.h"
 #include "benchtiming.h"
 #include "foundation/appclock.h"
@@ -11,7 +11,7 @@
 #include "foundation/ui/dbgrid.h"
 #include "foundation/ui/messages.h"
 #include "printing/printframe.h"
-#include "reports/insuredreports.h"
+#include "reports/settlementreports.h"
 
 #include <QApplication>
 #include <QDateEdit>

@@ -17,7 +17,7 @@
 #include "printing/daylists/daylistprint.h"
 #include "printing/printframe.h"
 #include "reports/chartwindow.h"
-#include "reports/insuredreports.h"
+#include "reports/settlementreports.h"
 #include "shell/mainwindow.h"
 #include "shownboxes.h"
 #include "testdb.h"
@@ -33,7 +33,7 @@
 #include <QTimeEdit>
 #include <QWheelEvent>
 
-namespace test_insuredreports {
+namespace test_settlementreports {
 
 QString q(const QString& sql) { return testdb::scalar(sql); }
 QString day(int offset) { return AppClock::now().date().addDays(offset).toString("yyyyMMdd"); }
@@ -463,4 +463,4 @@ TEST_F(Insured, EveryInsuranceReportOpensFromItsMenuEntry) {
     for (const DialogHook::Shown& s : DialogHook::shown()) EXPECT_NE(s.kind, "detail") << s.text.toStdString();
 }
 
-}  // namespace test_insuredreports
+}  // namespace test_settlementreports

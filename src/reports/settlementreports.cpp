@@ -1,4 +1,4 @@
-#include "reports/insuredreports.h"
+#include "reports/settlementreports.h"
 #include "foundation/appclock.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/db/dberror.h"
