@@ -16,6 +16,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 QString ckShortName() { return LoginSession.HospitalShortName.trimmed(); }
@@ -51,8 +53,10 @@ TReportSpec ckSpec(const QString& objectName, const QString& caption, const QStr
     return s;
 }
 
-void ckSetUp(ReportWindow& w) {
+// The special print's caption, and the list label over the grid.
+void ckSetUp(ReportWindow& w, QVBoxLayout* rows) {
     w.BtnTSDY->setText(QStringLiteral("特殊打印(&V)"));
+    rows->insertWidget(std::max(0, rows->indexOf(w.grid)), new QLabel(QStringLiteral("统计信息列表:"), &w));
 }
 
 QWidget* ckOpen(ReportWindow* w) {
@@ -109,7 +113,7 @@ TReportSpec cardBusinessSpec(TfrmMZSF_CardTJ* self) {
 }
 
 TfrmMZSF_CardTJ::TfrmMZSF_CardTJ(QMdiArea* area) : ReportWindow(cardBusinessSpec(this), area) {
-    ckSetUp(*this);
+    ckSetUp(*this, TopRows());
     edCZLB00 = new TExpandComboBox(this);
     edCZLB00->setObjectName(QStringLiteral("edCZLB00"));
     edCZLB00->setEditable(true);
@@ -165,7 +169,6 @@ TfrmMZSF_CardTJ::TfrmMZSF_CardTJ(QMdiArea* area) : ReportWindow(cardBusinessSpec
     ExtraRow()->addWidget(InputED_KLDM);
     ExtraRow()->addWidget(BitBtn1);
     ExtraRow()->addStretch();
-    TopRows()->addWidget(new QLabel(QStringLiteral("统计信息列表:"), this));
     for (QWidget* e : {static_cast<QWidget*>(edFromDate), static_cast<QWidget*>(edToDate), static_cast<QWidget*>(picker),
                        static_cast<QWidget*>(edCZLB00), static_cast<QWidget*>(InputED_FBBH), static_cast<QWidget*>(InputED_KLDM)})
         e->installEventFilter(this);
@@ -283,13 +286,11 @@ TReportSpec cardBusinessPerCashierSpec() {
 }  // namespace
 
 TfrmMZSF_ICKH00_HZTJ00::TfrmMZSF_ICKH00_HZTJ00(QMdiArea* area) : ReportWindow(cardSalesPerCashierSpec(), area) {
-    ckSetUp(*this);
-    TopRows()->addWidget(new QLabel(QStringLiteral("统计信息列表:"), this));
+    ckSetUp(*this, TopRows());
 }
 
 TfrmMZSF_ICKH00_QKTJ00::TfrmMZSF_ICKH00_QKTJ00(QMdiArea* area) : ReportWindow(cardBusinessPerCashierSpec(), area) {
-    ckSetUp(*this);
-    TopRows()->addWidget(new QLabel(QStringLiteral("统计信息列表:"), this));
+    ckSetUp(*this, TopRows());
 }
 
 KAVREL_REGISTER_WINDOW(TfrmMZSF_CardTJ, [](const TWindowRequest&) { return ckOpen(new TfrmMZSF_CardTJ); });

@@ -559,3 +559,45 @@ TEST_F(CashierReports, EveryCashierAndCardReportOpensAnewFromItsEntry) {
 }
 
 }  // namespace test_cashierreports
+
+#include "windowshot.h"
+
+namespace test_cashierreports {
+
+// The windows and the card sales print as their user sees them, in /tmp for looking at.
+TEST_F(CashierReports, WindowsAndTheCardSalesPrintAsSeen) {
+    {
+        TfrmMZSF_SFYGZL_TJ0000 w;
+        w.FillDefaults();
+        week(w);
+        w.BtnQuery->click();
+        SaveWindowShot(w, "kavrel-cashier-workload.png");
+        testdb::exec("delete from BM_SFYGZL_TEMP00 where id0000 = " + QString::number(w.Batch()));
+    }
+    {
+        TfrmMZSF_CardTJ w;
+        w.SetUpDefaults();
+        week(w);
+        w.edCZLB00->setEditText("");
+        w.BtnQuery->click();
+        SaveWindowShot(w, "kavrel-card-business.png");
+    }
+    {
+        TFrmMZSF_WJSFYHZ w;
+        w.FillDefaults();
+        w.BtnQuery->click();
+        SaveWindowShot(w, "kavrel-unsettled-summary.png");
+    }
+    TfrmMZSF_ICKXSQK w;
+    w.FillCashiers();
+    w.edCZY000->setCurrentIndex(w.edCZY000->count() - 1);
+    w.edFromDate->setDate(date(-6));
+    w.BtnQuery->click();
+    SaveWindowShot(w, "kavrel-card-sales.png");
+    w.BtnPrint->click();
+    ASSERT_GT(w.LastPrint().pageCount(), 0);
+    EXPECT_TRUE(w.LastPrint().writePdf("/tmp/kavrel-card-sales.pdf"));
+    testdb::exec("delete from SF_ICSYQK");
+}
+
+}  // namespace test_cashierreports
