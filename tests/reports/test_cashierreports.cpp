@@ -41,8 +41,13 @@ protected:
         LoginSession.LoginId = "DEMO";
         LoginSession.HospitalShortName = "示范一院";
         SetPreviewsHidden(true);
+        for (int i = 0; i < 3; ++i)
+            kept_ << q(QString("select coalesce(string_agg(distinct %1::text, ','), '0') from %2").arg(kResultKeys[i], kResultTables[i]));
     }
     void TearDown() override {
+        // the runs' result rows stay in the result tables; the suites after these find them as they were
+        for (int i = 0; i < 3; ++i)
+            testdb::exec(QString("delete from %1 where %2 not in (%3)").arg(kResultTables[i], kResultKeys[i], kept_.value(i)));
         LoginSession = savedSession_;
         SetPreviewsHidden(false);
         DialogHook::clear();
@@ -69,7 +74,10 @@ protected:
             if (g->Columns(i)->FieldName().compare(field, Qt::CaseInsensitive) == 0) return g->Columns(i);
         return nullptr;
     }
+    static constexpr const char* kResultTables[3] = {"BM_SFYGZL_TEMP00", "BM_GHKSTJ", "SF_ICSYQK"};
+    static constexpr const char* kResultKeys[3] = {"id0000", "ID0000", "CXLSH0"};
     TLoginSession savedSession_;
+    QStringList kept_;
 };
 
 // ---------------------------------------------------------------- cashier workload
