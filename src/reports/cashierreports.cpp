@@ -34,15 +34,6 @@ TReportColumn crColumn(const char* field, const char* title, int width) {
     return TReportColumn(QString::fromUtf8(field), QString::fromUtf8(title), width);
 }
 
-// The period's procedure inputs.
-StoredProc crPeriodProc(const QString& name, const TReportPeriod& p) {
-    StoredProc proc(name);
-    proc.In(QStringLiteral("AS_KSRQ00"), p.fromDate)
-        .In(QStringLiteral("AS_KSSJ00"), p.fromTime)
-        .In(QStringLiteral("AS_JSRQ00"), p.toDate)
-        .In(QStringLiteral("AS_JSSJ00"), p.toTime);
-    return proc;
-}
 }  // namespace
 
 // ---------------------------------------------------------------- cashier workload
@@ -69,7 +60,7 @@ TReportSpec cashierWorkloadSpec(TfrmMZSF_SFYGZL_TJ0000* self) {
                  crColumn("YBZLXM", "医保诊疗项数", 89), crColumn("CYS000", "中药", 41),  crColumn("XYS000", "西药", 40),
                  crColumn("ZYS000", "中成药", 64),   crColumn("BZ0000", "备注", 100)};
     s.listInRun = [self](ReportWindow& w, DbQuery& q) -> std::optional<TReportSql> {
-        StoredProc proc = crPeriodProc(QStringLiteral("SP_SF_SFYGZL_EDIT00"), w.Period());
+        StoredProc proc = PeriodProcedure(QStringLiteral("SP_SF_SFYGZL_EDIT00"), w.Period());
         proc.In(QStringLiteral("AS_CZYXM0"), self->cashier_).In(QStringLiteral("AS_YYID00"), w.BranchValue());
         proc.Out(QStringLiteral("AS_ID0000")).Messages();
         dm().ExecProcIn(q, proc);
@@ -218,7 +209,7 @@ TReportSpec staffWorkloadSpec(TFrmMZSF_BB_SFYGZLTJ* self) {
                        {QStringLiteral("kssj"), p.fromTime}, {QStringLiteral("jssj"), p.toTime}};
             return r;
         }
-        StoredProc proc = crPeriodProc(QStringLiteral("SP_SF_BB_SFYGZLTJ"), p);
+        StoredProc proc = PeriodProcedure(QStringLiteral("SP_SF_BB_SFYGZLTJ"), p);
         proc.Out(QStringLiteral("AD_ID0000")).Messages();
         dm().ExecProcIn(q, proc);
         if (proc.Failed()) {
