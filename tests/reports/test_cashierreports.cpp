@@ -203,6 +203,16 @@ TEST_F(CashierReports, StaffWorkloadTakesTheSqlRouteOnlyForPT) {
     }
     testdb::exec("delete from XT_XTCS00 where NAME00 = 'MZSF_SFYGZLBBGS'");
     ASSERT_EQ(before, "0");
+    // its print: the grid print window with the staff title, the period and the accountant's line
+    TFrmMZSF_BB_SFYGZLTJ w;
+    w.ReadFormat();
+    week(w);
+    w.BtnQuery->click();
+    ASSERT_TRUE(w.BtnPrint->isEnabled());
+    const GridPrintTexts printed = SpecialPrintTexts(w.BtnPrint);
+    EXPECT_EQ(printed.title, "示范一院门诊收费人员工作量统计");
+    EXPECT_EQ(printed.period, "统计时间:" + w.Period().Text());
+    EXPECT_TRUE(printed.note.startsWith("会计：        审核:         制表人: 演示收费员   打印时间:")) << printed.note.toStdString();
 }
 
 // ---------------------------------------------------------------- card sales
@@ -302,6 +312,9 @@ TEST_F(CashierReports, CardBusinessListComparesKindsAsShownAndCardKindsPadded) {
     // the footer: the count and the amount
     EXPECT_EQ(w.FooterValue(0).toDbText().section('.', 0, 0), q("select count(*) from IC_YWLS00 a where" + weekWhere()));
     EXPECT_EQ(w.FooterValue(1), Money::fromDbText(q("select sum(FSJE00) from IC_YWLS00 a where" + weekWhere())));
+    const GridPrintTexts special = SpecialPrintTexts(w.BtnTSDY);
+    EXPECT_EQ(special.title, "示范一院就诊卡业务信息统计");
+    EXPECT_EQ(special.note, ReportWindow::SignOffLine());
     // a card that cannot be read: the routine's message and an empty list
     DialogHook::clear();
     w.BitBtn1->click();
