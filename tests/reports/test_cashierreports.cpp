@@ -4,6 +4,7 @@
 // defaults, and the prints' texts.
 #include "foundation/appclock.h"
 #include "foundation/db/datamodule.h"
+#include "foundation/parametercache.h"
 #include "foundation/session.h"
 #include "foundation/ui/dbgrid.h"
 #include "foundation/ui/expandcombobox.h"
@@ -312,6 +313,17 @@ TEST_F(CashierReports, CardBusinessListComparesKindsAsShownAndCardKindsPadded) {
     // the footer: the count and the amount
     EXPECT_EQ(w.FooterValue(0).toDbText().section('.', 0, 0), q("select count(*) from IC_YWLS00 a where" + weekWhere()));
     EXPECT_EQ(w.FooterValue(1), Money::fromDbText(q("select sum(FSJE00) from IC_YWLS00 a where" + weekWhere())));
+    // the site that lists the newest first: its login department's hospital named
+    Tparameter cache;
+    cache.append({"CardListNewestFirstSiteCode", "H074"});
+    LoginSession.ParamCache = &cache;
+    LoginSession.DeptHospitalId = "H074";
+    w.BtnQuery->click();
+    ASSERT_GT(w.qryResult->RecordCount(), 1);
+    for (int i = 1; i < w.qryResult->RecordCount(); ++i)
+        EXPECT_GE(text(*w.qryResult, i - 1, "CZRQ00") + text(*w.qryResult, i - 1, "CZSJ00"),
+                  text(*w.qryResult, i, "CZRQ00") + text(*w.qryResult, i, "CZSJ00"));
+    LoginSession.ParamCache = savedSession_.ParamCache;
     const GridPrintTexts special = SpecialPrintTexts(w.BtnTSDY);
     EXPECT_EQ(special.title, "示范一院就诊卡业务信息统计");
     EXPECT_EQ(special.note, ReportWindow::SignOffLine());
