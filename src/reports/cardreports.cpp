@@ -38,7 +38,7 @@ QString ckPeriodAndOperator(const ReportWindow& w, const QString& alias, const Q
 }
 
 // What the three share: the group "统计条件(&S)", the operator look-up, the buttons and the list label.
-TReportSpec ckSpec(const QString& objectName, const QString& caption, const QString& pickerCaption) {
+TReportSpec ckReport(const QString& objectName, const QString& caption, const QString& pickerCaption) {
     TReportSpec s;
     s.objectName = objectName;
     s.caption = caption;
@@ -53,7 +53,7 @@ TReportSpec ckSpec(const QString& objectName, const QString& caption, const QStr
     return s;
 }
 
-// The special print's caption, and the list label over the grid.
+// The grid print's caption, and the list label over the grid.
 void ckSetUp(ReportWindow& w, QVBoxLayout* rows) {
     w.BtnTSDY->setText(QStringLiteral("特殊打印(&V)"));
     rows->insertWidget(std::max(0, rows->indexOf(w.grid)), new QLabel(QStringLiteral("统计信息列表:"), &w));
@@ -67,8 +67,8 @@ QWidget* ckOpen(ReportWindow* w) {
 
 // ---------------------------------------------------------------- the card-business list
 
-TReportSpec cardBusinessSpec(TfrmMZSF_CardTJ* self) {
-    TReportSpec s = ckSpec(QStringLiteral("frmMZSF_CardTJ"), QStringLiteral("就诊卡业务信息统计"), QStringLiteral("操 作 员"));
+TReportSpec cardBusinessReport(TfrmMZSF_CardTJ* self) {
+    TReportSpec s = ckReport(QStringLiteral("frmMZSF_CardTJ"), QStringLiteral("就诊卡业务信息统计"), QStringLiteral("操 作 员"));
     s.gridName = QStringLiteral("DBGridEh1");
     s.columns = {{QStringLiteral("ICKH00"), QStringLiteral("就诊卡号"), 110, {}, true, TColumnFooter::fvStaticText, QStringLiteral("合计:")},
                  {QStringLiteral("KMH000"), QStringLiteral("卡面号"), 100, {}, true, TColumnFooter::fvCount},
@@ -112,7 +112,7 @@ TReportSpec cardBusinessSpec(TfrmMZSF_CardTJ* self) {
     return s;
 }
 
-TfrmMZSF_CardTJ::TfrmMZSF_CardTJ(QMdiArea* area) : ReportWindow(cardBusinessSpec(this), area) {
+TfrmMZSF_CardTJ::TfrmMZSF_CardTJ(QMdiArea* area) : ReportWindow(cardBusinessReport(this), area) {
     ckSetUp(*this, TopRows());
     edCZLB00 = new TExpandComboBox(this);
     edCZLB00->setObjectName(QStringLiteral("edCZLB00"));
@@ -215,8 +215,8 @@ void TfrmMZSF_CardTJ::ReadCard() {
 // ---------------------------------------------------------------- cards sold per cashier
 
 namespace {
-TReportSpec cardSalesPerCashierSpec() {
-    TReportSpec s = ckSpec(QStringLiteral("frmMZSF_ICKH00_HZTJ00"), QStringLiteral("门诊就诊卡汇总统计"), QStringLiteral("操作员"));
+TReportSpec cardSalesPerCashierReport() {
+    TReportSpec s = ckReport(QStringLiteral("frmMZSF_ICKH00_HZTJ00"), QStringLiteral("门诊就诊卡汇总统计"), QStringLiteral("操作员"));
     s.gridName = QStringLiteral("DBGrid1");
     s.columns = {{QStringLiteral("ZWXM00"), QStringLiteral("收费员"), 100, {}, true, TColumnFooter::fvStaticText, QStringLiteral("合计")},
                  {QStringLiteral("MFZS00"), QStringLiteral("免费卡(张数)"), 90, {}, true, TColumnFooter::fvSum},
@@ -244,8 +244,8 @@ TReportSpec cardSalesPerCashierSpec() {
     return s;
 }
 
-TReportSpec cardBusinessPerCashierSpec() {
-    TReportSpec s = ckSpec(QStringLiteral("frmMZSF_ICKH00_QKTJ00"), QStringLiteral("门诊就诊卡汇总统计"), QStringLiteral("操作员"));
+TReportSpec cardBusinessPerCashierReport() {
+    TReportSpec s = ckReport(QStringLiteral("frmMZSF_ICKH00_QKTJ00"), QStringLiteral("门诊就诊卡汇总统计"), QStringLiteral("操作员"));
     s.gridName = QStringLiteral("DBGrid1");
     s.plainGridPrint = true;
     s.columns = {{QStringLiteral("SFYXM0"), QStringLiteral("收费员"), 100},
@@ -285,11 +285,11 @@ TReportSpec cardBusinessPerCashierSpec() {
 }
 }  // namespace
 
-TfrmMZSF_ICKH00_HZTJ00::TfrmMZSF_ICKH00_HZTJ00(QMdiArea* area) : ReportWindow(cardSalesPerCashierSpec(), area) {
+TfrmMZSF_ICKH00_HZTJ00::TfrmMZSF_ICKH00_HZTJ00(QMdiArea* area) : ReportWindow(cardSalesPerCashierReport(), area) {
     ckSetUp(*this, TopRows());
 }
 
-TfrmMZSF_ICKH00_QKTJ00::TfrmMZSF_ICKH00_QKTJ00(QMdiArea* area) : ReportWindow(cardBusinessPerCashierSpec(), area) {
+TfrmMZSF_ICKH00_QKTJ00::TfrmMZSF_ICKH00_QKTJ00(QMdiArea* area) : ReportWindow(cardBusinessPerCashierReport(), area) {
     ckSetUp(*this, TopRows());
 }
 

@@ -38,7 +38,7 @@ TReportColumn crColumn(const char* field, const char* title, int width) {
 
 // ---------------------------------------------------------------- cashier workload
 
-TReportSpec cashierWorkloadSpec(TfrmMZSF_SFYGZL_TJ0000* self) {
+TReportSpec cashierWorkloadReport(TfrmMZSF_SFYGZL_TJ0000* self) {
     TReportSpec s;
     s.objectName = QStringLiteral("frmMZSF_SFYGZL_TJ0000");
     s.caption = QStringLiteral("收费员工作量统计表");
@@ -94,7 +94,7 @@ TReportSpec cashierWorkloadSpec(TfrmMZSF_SFYGZL_TJ0000* self) {
     return s;
 }
 
-TfrmMZSF_SFYGZL_TJ0000::TfrmMZSF_SFYGZL_TJ0000(QMdiArea* area) : ReportWindow(cashierWorkloadSpec(this), area) {
+TfrmMZSF_SFYGZL_TJ0000::TfrmMZSF_SFYGZL_TJ0000(QMdiArea* area) : ReportWindow(cashierWorkloadReport(this), area) {
     // the look-up's second column is the employee's number (not shown): a picked row passes it
     TQueryOption& o = picker->QueryOption();
     const QStringList fields = o.FieldList;
@@ -173,7 +173,7 @@ QString TfrmMZSF_SFYGZL_TJ0000::CashierLine() const {
 // ---------------------------------------------------------------- cashier staff workload
 
 namespace {
-TReportSpec staffWorkloadSpec(TFrmMZSF_BB_SFYGZLTJ* self) {
+TReportSpec staffWorkloadReport(TFrmMZSF_BB_SFYGZLTJ* self) {
     TReportSpec s;
     s.objectName = QStringLiteral("FrmMZSF_BB_SFYGZLTJ");
     s.caption = QStringLiteral("收费人员工作量统计");
@@ -232,7 +232,7 @@ TReportSpec staffWorkloadSpec(TFrmMZSF_BB_SFYGZLTJ* self) {
 }
 }  // namespace
 
-TFrmMZSF_BB_SFYGZLTJ::TFrmMZSF_BB_SFYGZLTJ(QMdiArea* area) : ReportWindow(staffWorkloadSpec(this), area) {
+TFrmMZSF_BB_SFYGZLTJ::TFrmMZSF_BB_SFYGZLTJ(QMdiArea* area) : ReportWindow(staffWorkloadReport(this), area) {
     // the columns share the grid's width
     grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     BtnPrint->setEnabled(false);
@@ -301,7 +301,7 @@ void TfrmMZSF_ICKXSQK_Print::SetTexts(const QString& title, const QString& perio
     Report.item(QStringLiteral("QlbTime"))->text = time;
 }
 
-TReportSpec cardSalesSpec(TfrmMZSF_ICKXSQK* self) {
+TReportSpec cardSalesReport(TfrmMZSF_ICKXSQK* self) {
     TReportSpec s;
     s.objectName = QStringLiteral("frmMZSF_ICKXSQK");
     s.caption = QStringLiteral("收费员IC卡销售情况报表");
@@ -348,7 +348,7 @@ TReportSpec cardSalesSpec(TfrmMZSF_ICKXSQK* self) {
     return s;
 }
 
-TfrmMZSF_ICKXSQK::TfrmMZSF_ICKXSQK(QMdiArea* area) : ReportWindow(cardSalesSpec(this), area) {
+TfrmMZSF_ICKXSQK::TfrmMZSF_ICKXSQK(QMdiArea* area) : ReportWindow(cardSalesReport(this), area) {
     BtnTSDY->setText(QStringLiteral("特殊打印(&V)"));
     edCZY000 = new QComboBox(this);
     edCZY000->setObjectName(QStringLiteral("edCZY000"));

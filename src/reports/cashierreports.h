@@ -27,7 +27,7 @@ public:
     QString CashierLine() const;  // the cashier text, or "全部"
 
 private:
-    friend TReportSpec cashierWorkloadSpec(TfrmMZSF_SFYGZL_TJ0000*);
+    friend TReportSpec cashierWorkloadReport(TfrmMZSF_SFYGZL_TJ0000*);
     qint64 batch_ = 0;
     QString cashier_;  // the resolved parameter of the run under way
 };
@@ -67,7 +67,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    friend TReportSpec cardSalesSpec(TfrmMZSF_ICKXSQK*);
+    friend TReportSpec cardSalesReport(TfrmMZSF_ICKXSQK*);
     QString runTime_;
     qint64 serial_ = 0;
     ReportDocument lastPrint_;
@@ -90,7 +90,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    friend TReportSpec cardBusinessSpec(TfrmMZSF_CardTJ*);
+    friend TReportSpec cardBusinessReport(TfrmMZSF_CardTJ*);
     QString card_;      // the card read; empty: the period list
     bool readRun_ = false;
 };
@@ -123,7 +123,7 @@ public:
     TExpandComboBox* edJBMC00 = nullptr;
 
 private:
-    friend TReportSpec unsettledSpec(TFrmMZSF_WJSFYCX*, bool);
+    friend TReportSpec unsettledReport(TFrmMZSF_WJSFYCX*, bool);
     void LabelColumns();
     bool summary_;
     int runKind_ = 0;          // the kind of the shown result's run

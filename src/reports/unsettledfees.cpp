@@ -44,7 +44,7 @@ QString ufValueColumns() {
 }
 }  // namespace
 
-TReportSpec unsettledSpec(TFrmMZSF_WJSFYCX* self, bool summary) {
+TReportSpec unsettledReport(TFrmMZSF_WJSFYCX* self, bool summary) {
     TReportSpec s;
     s.objectName = summary ? QStringLiteral("FrmMZSF_WJSFYHZ") : QStringLiteral("FrmMZSF_WJSFYCX");
     s.caption = summary ? QStringLiteral("门诊病人未结算费用汇总报表") : QStringLiteral("门诊病人未结算费用查询");
@@ -104,7 +104,7 @@ TReportSpec unsettledSpec(TFrmMZSF_WJSFYCX* self, bool summary) {
 }
 
 TFrmMZSF_WJSFYCX::TFrmMZSF_WJSFYCX(QMdiArea* area, bool summary)
-    : ReportWindow(unsettledSpec(this, summary), area), summary_(summary) {
+    : ReportWindow(unsettledReport(this, summary), area), summary_(summary) {
     // one moment, not a period
     edToDate->hide();
     if (edToTime) edToTime->hide();

@@ -146,10 +146,10 @@ TEST_F(CashierReports, WorkloadCountsEachCashiersSettlementsAndTheTotal) {
     w.BtnQuery->click();
     for (int i = 0; i < r.RecordCount(); ++i) EXPECT_TRUE(text(r, i, "YGBH00") == "3" || text(r, i, "SRLX00") == "合计");
     // the prints' texts
-    const GridPrintTexts special = SpecialPrintTexts(w.BtnTSDY);
-    EXPECT_EQ(special.title, "示范一院(全部)收费员工作量统计表");
-    EXPECT_EQ(special.period, "统计时间:" + w.Period().Text() + "   收费员:演示挂号员");
-    EXPECT_TRUE(special.note.startsWith("审核人:_________         制表人: 演示收费员   制表时间:"));
+    const GridPrintTexts gridPrint = SpecialPrintTexts(w.BtnTSDY);
+    EXPECT_EQ(gridPrint.title, "示范一院(全部)收费员工作量统计表");
+    EXPECT_EQ(gridPrint.period, "统计时间:" + w.Period().Text() + "   收费员:演示挂号员");
+    EXPECT_TRUE(gridPrint.note.startsWith("审核人:_________         制表人: 演示收费员   制表时间:"));
     // another branch closes the result and turns both prints off
     w.edYYJC00->setCurrentIndex(1);
     EXPECT_FALSE(w.BtnPrint->isEnabled());
@@ -263,9 +263,9 @@ TEST_F(CashierReports, CardSalesCountPerCashierUnderTheirOwnSerials) {
     EXPECT_TRUE(printed.contains("收费员：全部"));
     EXPECT_TRUE(printed.contains("打印时间：" + runTime));
     EXPECT_TRUE(printed.contains("当前病人持卡(张)"));
-    const GridPrintTexts special = SpecialPrintTexts(w.BtnTSDY);
-    EXPECT_EQ(special.title, "示范一院门诊收费员IC卡销售统计报表");
-    EXPECT_EQ(special.note, "审核人:_________    制表人: 演示收费员   制表时间:" + runTime);
+    const GridPrintTexts gridPrint = SpecialPrintTexts(w.BtnTSDY);
+    EXPECT_EQ(gridPrint.title, "示范一院门诊收费员IC卡销售统计报表");
+    EXPECT_EQ(gridPrint.note, "审核人:_________    制表人: 演示收费员   制表时间:" + runTime);
     testdb::exec("delete from SF_ICSYQK");
 }
 
@@ -324,9 +324,9 @@ TEST_F(CashierReports, CardBusinessListComparesKindsAsShownAndCardKindsPadded) {
         EXPECT_GE(text(*w.qryResult, i - 1, "CZRQ00") + text(*w.qryResult, i - 1, "CZSJ00"),
                   text(*w.qryResult, i, "CZRQ00") + text(*w.qryResult, i, "CZSJ00"));
     LoginSession.ParamCache = savedSession_.ParamCache;
-    const GridPrintTexts special = SpecialPrintTexts(w.BtnTSDY);
-    EXPECT_EQ(special.title, "示范一院就诊卡业务信息统计");
-    EXPECT_EQ(special.note, ReportWindow::SignOffLine());
+    const GridPrintTexts gridPrint = SpecialPrintTexts(w.BtnTSDY);
+    EXPECT_EQ(gridPrint.title, "示范一院就诊卡业务信息统计");
+    EXPECT_EQ(gridPrint.note, ReportWindow::SignOffLine());
     // a card that cannot be read: the routine's message and an empty list
     DialogHook::clear();
     w.BitBtn1->click();
@@ -393,9 +393,9 @@ TEST_F(CashierReports, CardBusinessPerCashierTotalsOnlyOverAllOperators) {
     w.BtnQuery->click();
     ASSERT_EQ(r.RecordCount(), 1) << "no total for one operator";
     EXPECT_EQ(r.DisplayText(0, "SFYXM0"), "周敏");
-    const GridPrintTexts special = SpecialPrintTexts(w.BtnTSDY);
-    EXPECT_EQ(special.title, "示范一院门诊就诊卡汇总统计");
-    EXPECT_TRUE(special.note.startsWith("打 印 人: 演示收费员   打印时间:"));
+    const GridPrintTexts gridPrint = SpecialPrintTexts(w.BtnTSDY);
+    EXPECT_EQ(gridPrint.title, "示范一院门诊就诊卡汇总统计");
+    EXPECT_TRUE(gridPrint.note.startsWith("打 印 人: 演示收费员   打印时间:"));
 }
 
 // ---------------------------------------------------------------- unsettled fees
