@@ -677,7 +677,7 @@ TFrmMZSF_YLFYSBDJB::TFrmMZSF_YLFYSBDJB(QMdiArea* area) : TfrmOperateModel(area) 
     layout->addLayout(entries);
     layout->addStretch();
     // staff by badge, number, pinyin or wubi code; hidden until the space bar in "申报人"
-    InputEditBDE1 = named(new TInputEditBDE(this), QStringLiteral("InputEditBDE1"));
+    InputEditBDE1 = objNamed(new TInputEditBDE(this), QStringLiteral("InputEditBDE1"));
     TQueryOption staff;
     staff.TableName = QStringLiteral("BM_YGBM00");
     staff.AddField(QStringLiteral("ZWXM00"), QStringLiteral("员工姓名"), 80);

@@ -41,7 +41,7 @@ QString q(const QString& sql) { return testdb::scalar(sql); }
 QString m(const QString& sql) { return Money::fromDbText(testdb::scalar(sql)).toString(2); }
 QString today() { return AppClock::now().date().toString("yyyyMMdd"); }
 
-class Insured : public DbTest {
+class InsuredReports : public DbTest {
 protected:
     void SetUp() override {
         DbTest::SetUp();
@@ -80,7 +80,7 @@ protected:
 
 // Every insured settlement of the day with a designated disease on record, employees and urban
 // residents alike; the reversal red; the urban residents' choice alone; the batch gone after the run.
-TEST_F(Insured, TheDesignatedDiseaseSettlementsOfThePeriod) {
+TEST_F(InsuredReports, TheDesignatedDiseaseSettlementsOfThePeriod) {
     TfrmMZSF_TSBZ00_TJ0000 w;
     w.SetUpDefaults();
     wholeDay(w);
@@ -124,7 +124,7 @@ TEST_F(Insured, TheDesignatedDiseaseSettlementsOfThePeriod) {
 // Per department and doctor of the A-card patients: the prescriptions net of reversals, their
 // total and average, the items by invoice item, the total row; a failing run is reported and the
 // button comes back.
-TEST_F(Insured, ThePrescriptionAveragesPerDoctor) {
+TEST_F(InsuredReports, ThePrescriptionAveragesPerDoctor) {
     TfrmZYSF_XMYB_TJ0000 w;
     w.SetUpDefaults();
     EXPECT_TRUE(w.rbOther->isChecked());
@@ -169,7 +169,7 @@ TEST_F(Insured, ThePrescriptionAveragesPerDoctor) {
 
 // The insured fees by kind summed per kind, the total line in capital numerals from the kinds
 // other than the total; the template print fills its memos; an amount beyond the numerals.
-TEST_F(Insured, TheInsuredFeeSummaryAndItsTotalLine) {
+TEST_F(InsuredReports, TheInsuredFeeSummaryAndItsTotalLine) {
     EXPECT_EQ(InsuredQueries::TotalLine(Money()), " 总金额：零元 ￥:0.00");
     DialogHook::clear();
     EXPECT_EQ(InsuredQueries::TotalLine(Money::parse("10000000000000.00")), " 总金额：金额溢出. ￥:10000000000000.00");
@@ -225,7 +225,7 @@ TEST_F(Insured, TheInsuredFeeSummaryAndItsTotalLine) {
 
 // The per-patient summary: the total row first, the personal-account payments of the period once
 // per patient (not the patient's whole sum once per fee line).
-TEST_F(Insured, TheDeclarationSummaryCountsThePeriodsAccountPaymentsOnce) {
+TEST_F(InsuredReports, TheDeclarationSummaryCountsThePeriodsAccountPaymentsOnce) {
     const QString yesterday = AppClock::now().date().addDays(-1).toString("yyyyMMdd");
     testdb::exec(QString("insert into SF_BRJFB0 (DJH000, XH0000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, JFBZ00)"
                          " values (97309901, 1, 973004, 1, 7.00, '%1', '10:00:00', 8, '1'),"
@@ -257,7 +257,7 @@ TEST_F(Insured, TheDeclarationSummaryCountsThePeriodsAccountPaymentsOnce) {
 
 // The register: outpatient and inpatient rows, cash net of the non-insurance part, the column for
 // both from the exact amounts, the family beds whatever the cashier; an empty period in zeros.
-TEST_F(Insured, TheDeclarationRegister) {
+TEST_F(InsuredReports, TheDeclarationRegister) {
     TFrmMZSF_YLFYSBDJB w;
     EXPECT_EQ(w.CbSFY000->currentIndex(), -1);
     EXPECT_EQ(w.CbSFY000->itemText(0), "");
@@ -301,7 +301,7 @@ TEST_F(Insured, TheDeclarationRegister) {
 // A settlement whose receipt was split counts its head receipt once; a refund's reversal, which
 // keeps the receipt of the settlement it reverses, takes it back; the register's outpatient row
 // equals the bare sums of the settlements themselves.
-TEST_F(Insured, TheRegisterCountsSplitAndRefundedSettlementsAsSettled) {
+TEST_F(InsuredReports, TheRegisterCountsSplitAndRefundedSettlementsAsSettled) {
     testdb::exec(
         "insert into SF_JZB000 (JZDH00, PJH000, BRID00, JZRQ00, JZSJ00, CZY000, JZY000, CXJZDH, JZLX00, YBLB00, HJJE00,"
         "                       ZFJE00, TCJJZF, GRZHZF) values"
@@ -334,7 +334,7 @@ TEST_F(Insured, TheRegisterCountsSplitAndRefundedSettlementsAsSettled) {
 
 // The space bar in "申报人" lays the staff look-up over it; the employee picked from its list is
 // put into "申报人" as the look-up is left, and the look-up hides.
-TEST_F(Insured, TheDeclarerIsPickedFromTheStaffLookup) {
+TEST_F(InsuredReports, TheDeclarerIsPickedFromTheStaffLookup) {
     // an employee whose pinyin code no other one's contains
     const QString py = q("select a.PYSM00 from BM_YGBM00 a where length(trim(a.PYSM00)) >= 2 and not exists"
                          " (select 1 from BM_YGBM00 b where b.YGBH00 <> a.YGBH00 and lower(b.PYSM00) like '%' || lower(trim(a.PYSM00)) || '%')"
@@ -370,7 +370,7 @@ TEST_F(Insured, TheDeclarerIsPickedFromTheStaffLookup) {
 }
 
 // Each window opens from its entry of the main menu, a new one each time.
-TEST_F(Insured, EveryWindowOpensFromItsMenuEntry) {
+TEST_F(InsuredReports, EveryWindowOpensFromItsMenuEntry) {
     MenuTestSession session;
     auto main = std::make_unique<TfrmMain>();
     main->show();
