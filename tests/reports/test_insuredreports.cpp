@@ -198,6 +198,7 @@ TEST_F(InsuredReports, TheInsuredFeeSummaryAndItsTotalLine) {
     TempFolder program;
     const QString savedFolder = ProgramFolder();
     SetProgramFolder(program.path());
+    SetPrintTemplateFolder(QString());  // the working folder, whatever an earlier test named
     const QString folder = PrintTemplateFolder();
     ASSERT_FALSE(QFileInfo::exists(QDir(folder).filePath(kInsuredFeeSummaryTemplate)));
     DialogHook::clear();
