@@ -51,7 +51,7 @@ QString bare(const QString& what, const QString& where = "true") {
                  .arg(what, day(-1), day(0), where))).toString(2);
 }
 
-class Insured : public DbTest {
+class InsuredSettlements : public DbTest {
 protected:
     void SetUp() override {
         DbTest::SetUp();
@@ -104,7 +104,7 @@ protected:
     TLoginSession savedSession_;
 };
 
-TEST_F(Insured, TheDailyReportSumsEveryTabAsTheSettlementsDo) {
+TEST_F(InsuredSettlements, TheDailyReportSumsEveryTabAsTheSettlementsDo) {
     TfrmZYSF_YBBRJS_RBB000 w;
     w.SetUpDefaults();
     w.FillLists();
@@ -171,7 +171,7 @@ static bool ordered(const QStringList& money, bool descending) {
 }
 static void clickTitle(TDBGridEh* g, const QString& field) { emit g->horizontalHeader()->sectionClicked(FindGridColumnIndex(g, field)); }
 
-TEST_F(Insured, TitleClicksResortTheRowsReadWithoutReadingThemAgain) {
+TEST_F(InsuredSettlements, TitleClicksResortTheRowsReadWithoutReadingThemAgain) {
     TfrmZYSF_YBBRJS_RBB000 w;
     w.SetUpDefaults();
     w.FillLists();
@@ -218,7 +218,7 @@ TEST_F(Insured, TitleClicksResortTheRowsReadWithoutReadingThemAgain) {
     EXPECT_TRUE(ordered(amounts(detail, "XMHJ00"), true)) << amounts(detail, "XMHJ00").join(',').toStdString();
 }
 
-TEST_F(Insured, TheDailyReportsListsFollowTheCentreAndTheHospitals) {
+TEST_F(InsuredSettlements, TheDailyReportsListsFollowTheCentreAndTheHospitals) {
     TfrmZYSF_YBBRJS_RBB000 w;
     w.SetUpDefaults();
     w.FillLists();
@@ -255,7 +255,7 @@ TEST_F(Insured, TheDailyReportsListsFollowTheCentreAndTheHospitals) {
     EXPECT_EQ(amt(*w.TabRows(4), rowOf(*w.TabRows(4), "YBMC00", "合计"), "BRZJE0"), "120.00");
 }
 
-TEST_F(Insured, InvoiceItemColumnsFollowEveryRowAndEachQuery) {
+TEST_F(InsuredSettlements, InvoiceItemColumnsFollowEveryRowAndEachQuery) {
     cache_.append({"SF_YBJSBBXSFPMX", "Y"});
     testdb::exec("insert into BM_FPXM00 (FPXMID, XMMC00) values (21, '护理费') on conflict do nothing");
     testdb::exec("insert into SF_FYMX00 (DJH000, XH0000, FPXMID, YDJLX0, XMMC00, XMSL00, XMDJ00, HJJE00) values"
@@ -285,7 +285,7 @@ TEST_F(Insured, InvoiceItemColumnsFollowEveryRowAndEachQuery) {
     testdb::exec("delete from SF_FYMX00 where DJH000 = 9730003 and XH0000 in (9, 10)");
 }
 
-TEST_F(Insured, TheDailyFeeListPrintsTheSettlementsItemsAndTheSpecialPrintNamesTheTab) {
+TEST_F(InsuredSettlements, TheDailyFeeListPrintsTheSettlementsItemsAndTheSpecialPrintNamesTheTab) {
     TempFolder folder;
     AddPdfPrinter("默认打印机", folder.file("list.pdf"), true);
     SetPrintTemplateFolder(QStringLiteral(KAVREL_SOURCE_TEMPLATES));
@@ -329,7 +329,7 @@ TEST_F(Insured, TheDailyFeeListPrintsTheSettlementsItemsAndTheSpecialPrintNamesT
 }
 
 // While the daily report exists a wheel turn over any grid moves it a row, down towards the user.
-TEST_F(Insured, TheWheelMovesAnyGridARowWhileTheDailyReportExists) {
+TEST_F(InsuredSettlements, TheWheelMovesAnyGridARowWhileTheDailyReportExists) {
     TFrmZYSF_YBBRJS_RBBNEW other;
     other.SetUpDefaults();
     other.FillLists();
@@ -358,7 +358,7 @@ TEST_F(Insured, TheWheelMovesAnyGridARowWhileTheDailyReportExists) {
     EXPECT_EQ(g->Row(), 1);
 }
 
-TEST_F(Insured, TheClassReportGroupsByCentreClassAndTheWardLimitsIt) {
+TEST_F(InsuredSettlements, TheClassReportGroupsByCentreClassAndTheWardLimitsIt) {
     TFrmZYSF_YBBRJS_RBBNEW w;
     w.SetUpDefaults();
     w.FillLists();
@@ -397,7 +397,7 @@ TEST_F(Insured, TheClassReportGroupsByCentreClassAndTheWardLimitsIt) {
     SaveWindowShot(w, "a73-class.png");
 }
 
-TEST_F(Insured, PaymentsListMethodsThreeToSixWithTheirSumsAndChart) {
+TEST_F(InsuredSettlements, PaymentsListMethodsThreeToSixWithTheirSumsAndChart) {
     // a record whose category names no centre is not listed
     testdb::exec(QString("insert into SF_BRJFB0 (DJH000, XH0000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JFBZ00, ZPZH00)"
                          " values (9730099, 1, 97301, 0, 9.99, '%1', '11:00:00', 3, '医保账户', '5', 'QQ')").arg(day(0)));
@@ -458,7 +458,7 @@ TEST_F(Insured, PaymentsListMethodsThreeToSixWithTheirSumsAndChart) {
     SaveWindowShot(w, "a73-payments.png");
 }
 
-TEST_F(Insured, TheIncomeReportSplitsOrdinaryAndDiseaseVisits) {
+TEST_F(InsuredSettlements, TheIncomeReportSplitsOrdinaryAndDiseaseVisits) {
     TfrmMZSF_MZYBSRBB w;
     w.SetUpDefaults();
     w.FillLists();
@@ -483,7 +483,7 @@ TEST_F(Insured, TheIncomeReportSplitsOrdinaryAndDiseaseVisits) {
     EXPECT_EQ(w.Spec().specialTitle(w), "示范一院门诊医保收入报表");
 }
 
-TEST_F(Insured, TheCashierReportKnowsItsTotalByTheStaffIdAlone) {
+TEST_F(InsuredSettlements, TheCashierReportKnowsItsTotalByTheStaffIdAlone) {
     TfrmZYSF_YBSFMX_SFYTJ0 w;
     w.SetUpDefaults();
     w.FillLists();
@@ -504,7 +504,7 @@ TEST_F(Insured, TheCashierReportKnowsItsTotalByTheStaffIdAlone) {
     EXPECT_EQ(w.Spec().listTitle(w), "示范一院医保收费分收费员统计表");
 }
 
-TEST_F(Insured, EveryInsuranceReportOpensFromItsMenuEntry) {
+TEST_F(InsuredSettlements, EveryInsuranceReportOpensFromItsMenuEntry) {
     MenuTestSession session;
     auto main = std::make_unique<TfrmMain>();
     main->show();
