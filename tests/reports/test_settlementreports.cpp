@@ -30,7 +30,6 @@
 #include <QDateEdit>
 #include <QFile>
 #include <QMdiArea>
-#include <QToolButton>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimeEdit>
