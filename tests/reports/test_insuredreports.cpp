@@ -196,6 +196,7 @@ TEST_F(Insured, TheInsuredFeeSummaryAndItsTotalLine) {
     TempFolder program;
     const QString savedFolder = ProgramFolder();
     SetProgramFolder(program.path());
+    SetPrintTemplateFolder(QString());  // the templates in the program folder, whatever an earlier test set
     const QString folder = PrintTemplateFolder();
     ASSERT_FALSE(QFileInfo::exists(QDir(folder).filePath(kInsuredFeeSummaryTemplate)));
     DialogHook::clear();

@@ -30,7 +30,6 @@
 #include <QDateEdit>
 #include <QFile>
 #include <QMdiArea>
-#include <QToolButton>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimeEdit>
@@ -51,7 +50,7 @@ QString bare(const QString& what, const QString& where = "true") {
                  .arg(what, day(-1), day(0), where))).toString(2);
 }
 
-class Insured : public DbTest {
+class InsuredSettlement : public DbTest {
 protected:
     void SetUp() override {
         DbTest::SetUp();
@@ -104,7 +103,7 @@ protected:
     TLoginSession savedSession_;
 };
 
-TEST_F(Insured, TheDailyReportSumsEveryTabAsTheSettlementsDo) {
+TEST_F(InsuredSettlement, TheDailyReportSumsEveryTabAsTheSettlementsDo) {
     TfrmZYSF_YBBRJS_RBB000 w;
     w.SetUpDefaults();
     w.FillLists();
@@ -156,7 +155,7 @@ TEST_F(Insured, TheDailyReportSumsEveryTabAsTheSettlementsDo) {
     EXPECT_TRUE(w.TabRows(5)->Active());
 }
 
-TEST_F(Insured, TheDailyReportsListsFollowTheCentreAndTheHospitals) {
+TEST_F(InsuredSettlement, TheDailyReportsListsFollowTheCentreAndTheHospitals) {
     TfrmZYSF_YBBRJS_RBB000 w;
     w.SetUpDefaults();
     w.FillLists();
@@ -193,7 +192,7 @@ TEST_F(Insured, TheDailyReportsListsFollowTheCentreAndTheHospitals) {
     EXPECT_EQ(amt(*w.TabRows(4), rowOf(*w.TabRows(4), "YBMC00", "合计"), "BRZJE0"), "120.00");
 }
 
-TEST_F(Insured, InvoiceItemColumnsFollowEveryRowAndEachQuery) {
+TEST_F(InsuredSettlement, InvoiceItemColumnsFollowEveryRowAndEachQuery) {
     cache_.append({"SF_YBJSBBXSFPMX", "Y"});
     testdb::exec("insert into BM_FPXM00 (FPXMID, XMMC00) values (21, '护理费') on conflict do nothing");
     testdb::exec("insert into SF_FYMX00 (DJH000, XH0000, FPXMID, YDJLX0, XMMC00, XMSL00, XMDJ00, HJJE00) values"
@@ -223,7 +222,7 @@ TEST_F(Insured, InvoiceItemColumnsFollowEveryRowAndEachQuery) {
     testdb::exec("delete from SF_FYMX00 where DJH000 = 9730003 and XH0000 in (9, 10)");
 }
 
-TEST_F(Insured, TheDailyFeeListPrintsTheSettlementsItemsAndTheSpecialPrintNamesTheTab) {
+TEST_F(InsuredSettlement, TheDailyFeeListPrintsTheSettlementsItemsAndTheSpecialPrintNamesTheTab) {
     TempFolder folder;
     AddPdfPrinter("默认打印机", folder.file("list.pdf"), true);
     SetPrintTemplateFolder(QStringLiteral(KAVREL_SOURCE_TEMPLATES));
@@ -267,7 +266,7 @@ TEST_F(Insured, TheDailyFeeListPrintsTheSettlementsItemsAndTheSpecialPrintNamesT
 }
 
 // While the daily report exists a wheel turn over any grid moves it a row, down towards the user.
-TEST_F(Insured, TheWheelMovesAnyGridARowWhileTheDailyReportExists) {
+TEST_F(InsuredSettlement, TheWheelMovesAnyGridARowWhileTheDailyReportExists) {
     TFrmZYSF_YBBRJS_RBBNEW other;
     other.SetUpDefaults();
     other.FillLists();
@@ -296,7 +295,7 @@ TEST_F(Insured, TheWheelMovesAnyGridARowWhileTheDailyReportExists) {
     EXPECT_EQ(g->Row(), 1);
 }
 
-TEST_F(Insured, TheClassReportGroupsByCentreClassAndTheWardLimitsIt) {
+TEST_F(InsuredSettlement, TheClassReportGroupsByCentreClassAndTheWardLimitsIt) {
     TFrmZYSF_YBBRJS_RBBNEW w;
     w.SetUpDefaults();
     w.FillLists();
@@ -335,7 +334,7 @@ TEST_F(Insured, TheClassReportGroupsByCentreClassAndTheWardLimitsIt) {
     SaveWindowShot(w, "a73-class.png");
 }
 
-TEST_F(Insured, PaymentsListMethodsThreeToSixWithTheirSumsAndChart) {
+TEST_F(InsuredSettlement, PaymentsListMethodsThreeToSixWithTheirSumsAndChart) {
     // a record whose category names no centre is not listed
     testdb::exec(QString("insert into SF_BRJFB0 (DJH000, XH0000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JFBZ00, ZPZH00)"
                          " values (9730099, 1, 97301, 0, 9.99, '%1', '11:00:00', 3, '医保账户', '5', 'QQ')").arg(day(0)));
@@ -396,7 +395,7 @@ TEST_F(Insured, PaymentsListMethodsThreeToSixWithTheirSumsAndChart) {
     SaveWindowShot(w, "a73-payments.png");
 }
 
-TEST_F(Insured, TheIncomeReportSplitsOrdinaryAndDiseaseVisits) {
+TEST_F(InsuredSettlement, TheIncomeReportSplitsOrdinaryAndDiseaseVisits) {
     TfrmMZSF_MZYBSRBB w;
     w.SetUpDefaults();
     w.FillLists();
@@ -421,7 +420,7 @@ TEST_F(Insured, TheIncomeReportSplitsOrdinaryAndDiseaseVisits) {
     EXPECT_EQ(w.Spec().specialTitle(w), "示范一院门诊医保收入报表");
 }
 
-TEST_F(Insured, TheCashierReportKnowsItsTotalByTheStaffIdAlone) {
+TEST_F(InsuredSettlement, TheCashierReportKnowsItsTotalByTheStaffIdAlone) {
     TfrmZYSF_YBSFMX_SFYTJ0 w;
     w.SetUpDefaults();
     w.FillLists();
@@ -442,7 +441,7 @@ TEST_F(Insured, TheCashierReportKnowsItsTotalByTheStaffIdAlone) {
     EXPECT_EQ(w.Spec().listTitle(w), "示范一院医保收费分收费员统计表");
 }
 
-TEST_F(Insured, EveryInsuranceReportOpensFromItsMenuEntry) {
+TEST_F(InsuredSettlement, EveryInsuranceReportOpensFromItsMenuEntry) {
     MenuTestSession session;
     auto main = std::make_unique<TfrmMain>();
     main->show();
