@@ -290,7 +290,9 @@ TEST_F(CashierReports, CardBusinessListComparesKindsAsShownAndCardKindsPadded) {
         w.BtnQuery->click();
         EXPECT_EQ(QString::number(w.qryResult->RecordCount()),
                   q(QString("select count(*) from IC_YWLS00 a where %1 and").arg(c.where) + weekWhere()));
-        if (QString::fromUtf8(c.kind) == "外院卡登记 ") EXPECT_GT(w.qryResult->RecordCount(), 0);
+        if (QString::fromUtf8(c.kind) == "外院卡登记 ") {
+            EXPECT_GT(w.qryResult->RecordCount(), 0);
+        }
     }
     // the operator by name: both of one name
     w.edCZLB00->setEditText("");
