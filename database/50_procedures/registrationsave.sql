@@ -348,9 +348,13 @@ begin
         elsif v_card_state <> '0' then
             as_YHMSG0 := concat('卡号', v_card, '已经发出,不能再发卡!'); as_SYSMSG := concat('ZT0000=', v_card_state); return;
         end if;
+        -- the patient's cards taken back and the new one sold, in the card-business journal
+        perform kv_card_journal(ICKH00, 'D', 0, ad_GHY000, now)
+           from IC_YHXX00 where BRID00 = v_brid and ZT0000 in ('1', '2') and ICKH00 <> v_card;
         update IC_YHXX00 set ZT0000 = '3' where BRID00 = v_brid and ZT0000 in ('1', '2') and ICKH00 <> v_card;
         update IC_YHXX00 set ZT0000 = '1', BRID00 = v_brid, FKCZY0 = ad_GHY000, FKRQ00 = to_char(now, 'YYYYMMDD')
          where ICKH00 = v_card;
+        perform kv_card_journal(v_card, '1', v_card_fee, ad_GHY000, now);
     end if;
 
     -- the registration

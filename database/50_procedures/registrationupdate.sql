@@ -352,11 +352,15 @@ begin
              where v_card_item ~ '^[0-9]{1,9}$' and x.SFXMID = v_card_item::integer;
             v_card_fee := coalesce(v_card_fee, 0);
         end if;
+        -- the patient's cards taken back and the new one sold, in the card-business journal
+        perform kv_card_journal(ICKH00, 'D', 0, v_czy, v_now)
+           from IC_YHXX00 where BRID00 = r.BRID00 and ZT0000 in ('1', '2') and ICKH00 <> v_card;
         update IC_YHXX00 set ZT0000 = '3' where BRID00 = r.BRID00 and ZT0000 in ('1', '2') and ICKH00 <> v_card;
         update IC_YHXX00 set ZT0000 = '1', BRID00 = r.BRID00, FKCZY0 = v_czy, FKRQ00 = v_date,
                              SFDM00 = case when v_card_fee > 0 then v_card_item end,
                              ICKJE0 = case when v_card_fee > 0 then v_card_fee else ICKJE0 end
          where ICKH00 = v_card;
+        perform kv_card_journal(v_card, '1', v_card_fee, v_czy, v_now);
     end if;
 
     -- the fee by the tariff now, and what the documents carry beyond the old one's tariff

@@ -21,9 +21,10 @@ insert into IC_YHXX00 (ICKH00, ICKNBH, KMH000, KLDH00, ZT0000, BRID00, ICKLB0, I
     ('TJ00000074005', 'TJ00000074005', 'TJ074005', 'SLE4442', '1', 974005, '0', 0, '0', 4, to_char(current_date - 7, 'YYYYMMDD'), '08:00:00'),
     ('1000001074006', '1000001074006', 'K074006', 'SLE4442', '3', 974003, '0', 0, '0', 4, to_char(current_date - 7, 'YYYYMMDD'), '08:00:00'),
     ('1000001074008', '1000001074008', 'K074008', 'SLE4442', '3', 974006, '0', 10.00, '0', 4, to_char(current_date - 7, 'YYYYMMDD'), '08:00:00'),
-    ('YB00000074007', 'YB00000074007', 'YB074007', 'YB-CPUK', '1', 974007, '2', 0, '9', 4, to_char(current_date - 7, 'YYYYMMDD'), '08:00:00'),
+    ('YB00000074007', 'YB00000074007', 'YB074007', 'YB-CPUK', '1', 974007, '1', 0, '8', 1, to_char(current_date - 7, 'YYYYMMDD'), '08:00:00'),
     ('1000001074009', '1000001074009', 'K074009', 'SLE4442', '1', 974006, '0', 10.00, '0', 4, to_char(current_date - 7, 'YYYYMMDD'), '08:00:00'),
-    ('1000001074010', '1000001074010', 'K074010', 'SLE4442', '0', null, '0', 0, '0', 4, to_char(current_date, 'YYYYMMDD'), '08:00:00')
+    ('1000001074010', '1000001074010', 'K074010', 'SLE4442', '0', null, '0', 0, '0', 4, to_char(current_date, 'YYYYMMDD'), '08:00:00'),
+    ('WY00000074011', 'WY00000074011', 'WY074011', 'SLE4442', '0', null, '2', 0, '9', 4, to_char(current_date - 2, 'YYYYMMDD'), '08:10:00')
 on conflict do nothing;
 update IC_YHXX00 set HSCZY0 = 4, HSRQ00 = to_char(current_date, 'YYYYMMDD'), HSSJ00 = '15:00:00' where ICKH00 = '1000001074006';
 
@@ -42,7 +43,8 @@ select v.card, c.KLDH00, c.ICKLB0, v.code, v.brid, v.amount, v.op, to_char(curre
                ('1000001074008', '1', 974006, 10.00, 212, 3, '09:30:00', null),
                ('1000001074008', 'D', 974006, 0.00, 212, 1, '11:20:00', '换卡'),
                ('1000001074009', '1', 974006, 10.00, 212, 1, '11:20:00', '换卡'),
-               ('YB00000074007', '9', null, 0.00, 4, 2, '08:20:00', '外院卡登记'),
+               ('WY00000074011', '9', null, 0.00, 4, 2, '08:10:00', '外院卡登记'),
+               ('YB00000074007', '8', null, 0.00, 4, 2, '08:20:00', '医保卡登记'),
                ('YB00000074007', '1', 974007, 0.00, 212, 2, '08:30:00', '医保卡')) v(card, code, brid, amount, op, back, at, note)
   join IC_YHXX00 c on c.ICKH00 = v.card
  where not exists (select 1 from IC_YWLS00 a where a.ICKH00 = v.card and a.YWCZ00 = v.code and a.CZSJ00 = v.at);

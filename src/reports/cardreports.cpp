@@ -259,7 +259,8 @@ TReportSpec cardBusinessPerCashierReport() {
         const QString businessPeriod = ckPeriodAndOperator(w, QStringLiteral("A"), QStringLiteral("Y.ZWXM00"), r.binds);
         const QString counts = QStringLiteral(
             " count(*) filter (where I.ICKLB0 = '0' and A.YWCZ00 = '1') as SCSL,"
-            " count(*) filter (where I.ICKLB0 = '2' and A.YWCZ00 = '1') as SYBK,"
+            // insurance cards are class '1' here (stocked as insurance registrations); '2' is another hospital's
+            " count(*) filter (where I.ICKLB0 = '1' and A.YWCZ00 = '1') as SYBK,"
             " count(*) filter (where A.YWCZ00 in ('5', 'C', 'D')) as HSSL,"
             " count(*) filter (where A.YWCZ00 = '3') as GSSL, count(*) filter (where A.YWCZ00 = '4') as ZFSL");
         const QString businessFrom = QStringLiteral(" from IC_YWLS00 A join BM_YGBM00 Y on Y.YGBH00 = A.YGBH00"

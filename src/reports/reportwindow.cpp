@@ -40,7 +40,7 @@ QString FormatAmount(Money value, const QString& mask) {
 
 namespace {
 template <class W>
-W* named(W* w, const QString& name) {
+W* frameNamed(W* w, const QString& name) {
     w->setObjectName(name);
     return w;
 }
@@ -123,8 +123,8 @@ void InstallEnterAction(QWidget* widget, std::function<void()> act) { widget->in
 ReportWindow::ReportWindow(TReportSpec spec, QMdiArea* area) : TfrmOperateModel(area), spec_(std::move(spec)) {
     setObjectName(spec_.objectName);
     setWindowTitle(spec_.caption);
-    edFromDate = named(new QDateEdit(this), QStringLiteral("edFromDate"));
-    edToDate = named(new QDateEdit(this), QStringLiteral("edToDate"));
+    edFromDate = frameNamed(new QDateEdit(this), QStringLiteral("edFromDate"));
+    edToDate = frameNamed(new QDateEdit(this), QStringLiteral("edToDate"));
     for (QDateEdit* d : {edFromDate, edToDate}) {
         d->setDisplayFormat(QStringLiteral("yyyy年M月d日"));
         d->setCalendarPopup(true);
@@ -133,8 +133,8 @@ ReportWindow::ReportWindow(TReportSpec spec, QMdiArea* area) : TfrmOperateModel(
     period->addWidget(new QLabel(spec_.periodCaption, this));
     period->addWidget(edFromDate);
     if (spec_.times) {
-        edFromTime = named(new QTimeEdit(this), QStringLiteral("edFromTime"));
-        edToTime = named(new QTimeEdit(this), QStringLiteral("edToTime"));
+        edFromTime = frameNamed(new QTimeEdit(this), QStringLiteral("edFromTime"));
+        edToTime = frameNamed(new QTimeEdit(this), QStringLiteral("edToTime"));
         for (QTimeEdit* t : {edFromTime, edToTime}) t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
         edFromTime->setTime(spec_.designedFromTime);
         edToTime->setTime(spec_.designedToTime);
@@ -144,7 +144,7 @@ ReportWindow::ReportWindow(TReportSpec spec, QMdiArea* area) : TfrmOperateModel(
     period->addWidget(edToDate);
     if (edToTime) period->addWidget(edToTime);
     if (!spec_.pickerName.isEmpty()) {
-        picker = named(new TInputEditBDE(this), spec_.pickerName);
+        picker = frameNamed(new TInputEditBDE(this), spec_.pickerName);
         TQueryOption& o = picker->QueryOption();
         o.TableName = spec_.pickerView;
         o.AddField(QStringLiteral("ZWXM00"), QStringLiteral("姓名"), 100);
@@ -162,7 +162,7 @@ ReportWindow::ReportWindow(TReportSpec spec, QMdiArea* area) : TfrmOperateModel(
         period->addWidget(picker);
     }
     if (!spec_.branchAll.isEmpty()) {
-        edYYJC00 = named(new QComboBox(this), QStringLiteral("edYYJC00"));
+        edYYJC00 = frameNamed(new QComboBox(this), QStringLiteral("edYYJC00"));
         edYYJC00->setMinimumContentsLength(8);
         period->addWidget(new QLabel(spec_.branchCaption, this));
         period->addWidget(edYYJC00);
@@ -172,17 +172,17 @@ ReportWindow::ReportWindow(TReportSpec spec, QMdiArea* area) : TfrmOperateModel(
     extra_ = new QHBoxLayout;
     bottom_ = new QHBoxLayout;
 
-    BtnQuery = named(new QPushButton(spec_.queryCaption, this), spec_.queryName);
-    BtnPrint = named(new QPushButton(spec_.printCaption, this), QStringLiteral("BtnPrint"));
-    BtnTSDY = named(new QPushButton(QStringLiteral("特殊打印(&T)"), this), spec_.specialName);
+    BtnQuery = frameNamed(new QPushButton(spec_.queryCaption, this), spec_.queryName);
+    BtnPrint = frameNamed(new QPushButton(spec_.printCaption, this), QStringLiteral("BtnPrint"));
+    BtnTSDY = frameNamed(new QPushButton(QStringLiteral("特殊打印(&T)"), this), spec_.specialName);
     BtnTSDY->setVisible(spec_.specialPrint);
     BtnPrint->setVisible(spec_.listPrint);
     if (spec_.decisionCube) {
-        BtnStop = named(new QPushButton(spec_.decisionCube->stopCaption, this), spec_.decisionCube->stopName);
+        BtnStop = frameNamed(new QPushButton(spec_.decisionCube->stopCaption, this), spec_.decisionCube->stopName);
         connect(BtnStop, &QPushButton::clicked, this, [this] { StopDecisionQuery(); });
     }
-    if (spec_.columnSetup) btnShow = named(new QPushButton(QStringLiteral("显示设置(&O)"), this), QStringLiteral("btnShow"));
-    BtnExit = named(new QPushButton(QStringLiteral("退出(&X)"), this), QStringLiteral("BtnExit"));
+    if (spec_.columnSetup) btnShow = frameNamed(new QPushButton(QStringLiteral("显示设置(&O)"), this), QStringLiteral("btnShow"));
+    BtnExit = frameNamed(new QPushButton(QStringLiteral("退出(&X)"), this), QStringLiteral("BtnExit"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     // the statistics' order (its column setup first), or the daily reports' one
@@ -193,7 +193,7 @@ ReportWindow::ReportWindow(TReportSpec spec, QMdiArea* area) : TfrmOperateModel(
     for (QPushButton* b : {BtnPrint, BtnTSDY, btnShow})
         if (b) b->setEnabled(false);
 
-    qryResult = named(new TGridQuery(this), QStringLiteral("qryResult"));
+    qryResult = frameNamed(new TGridQuery(this), QStringLiteral("qryResult"));
     grid = grids[0] = MakeGrid(spec_.gridName, spec_.columns);
     if (!spec_.altGridName.isEmpty()) {
         grids[1] = MakeGrid(spec_.altGridName, spec_.altColumns);
@@ -216,19 +216,19 @@ ReportWindow::ReportWindow(TReportSpec spec, QMdiArea* area) : TfrmOperateModel(
         agent->setSource(grid);
         agent->AgentCreate();
     }
-    statusBar = named(new QStatusBar(this), QStringLiteral("StatusBar1"));
+    statusBar = frameNamed(new QStatusBar(this), QStringLiteral("StatusBar1"));
     statusBar->setSizeGripEnabled(false);
 
     auto* layout = new QVBoxLayout(this);
     top_ = layout;
     if (!spec_.filterPanel.isEmpty()) {
-        auto* panel = named(new QWidget(this), spec_.filterPanel);
+        auto* panel = frameNamed(new QWidget(this), spec_.filterPanel);
         top_ = new QVBoxLayout(panel);
         top_->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(panel);
     }
     if (!spec_.periodGroup.isEmpty()) {
-        auto* group = named(new QGroupBox(spec_.periodGroup, this), QStringLiteral("GroupBox1"));
+        auto* group = frameNamed(new QGroupBox(spec_.periodGroup, this), QStringLiteral("GroupBox1"));
         group->setLayout(period);
         top_->addWidget(group);
     } else {
@@ -283,7 +283,7 @@ ReportWindow::ReportWindow(TReportSpec spec, QMdiArea* area) : TfrmOperateModel(
 ReportWindow::~ReportWindow() = default;
 
 TDBGridEh* ReportWindow::MakeGrid(const QString& name, const QList<TReportColumn>& columns) {
-    auto* g = named(new TDBGridEh(this), name);
+    auto* g = frameNamed(new TDBGridEh(this), name);
     if (spec_.designedColumns)
         for (const TReportColumn& c : columns) g->AddColumn(c.field, c.title, c.width)->SetVisible(c.visible);
     g->SetDataSet(qryResult);
@@ -302,22 +302,22 @@ TDBGridEh* ReportWindow::MakeGrid(const QString& name, const QList<TReportColumn
 }
 
 QWidget* ReportWindow::MakeDecisionCube(const TDecisionRoute& route) {
-    DecisionQuery1 = named(new TGridQuery(this), QStringLiteral("DecisionQuery1"));
-    DecisionCube1 = named(new TDecisionCube(this), QStringLiteral("DecisionCube1"));
+    DecisionQuery1 = frameNamed(new TGridQuery(this), QStringLiteral("DecisionQuery1"));
+    DecisionCube1 = frameNamed(new TDecisionCube(this), QStringLiteral("DecisionCube1"));
     for (const TCubeDimension& d : route.dimensions) DecisionCube1->AddDimension(d.field, d.displayName);
     for (const TCubeSummary& s : route.summaries) DecisionCube1->AddSummary(s.kind, s.field, s.displayName, s.format);
     DecisionCube1->SetDataSet(DecisionQuery1);
-    DecisionSource1 = named(new TDecisionSource(this), QStringLiteral("DecisionSource1"));
+    DecisionSource1 = frameNamed(new TDecisionSource(this), QStringLiteral("DecisionSource1"));
     DecisionSource1->SetDecisionCube(DecisionCube1);
-    auto* panel = named(new QWidget(this), QStringLiteral("DecisionPanel"));
+    auto* panel = frameNamed(new QWidget(this), QStringLiteral("DecisionPanel"));
     auto* row = new QHBoxLayout(panel);
     row->setContentsMargins(0, 0, 0, 0);
-    DecisionPivot1 = named(new TDecisionPivot(panel), QStringLiteral("DecisionPivot1"));
+    DecisionPivot1 = frameNamed(new TDecisionPivot(panel), QStringLiteral("DecisionPivot1"));
     DecisionPivot1->SetDecisionSource(DecisionSource1);
-    PageControl1 = named(new QTabWidget(panel), QStringLiteral("PageControl1"));
-    DecisionGrid1 = named(new TDecisionGrid(PageControl1), QStringLiteral("DecisionGrid1"));
+    PageControl1 = frameNamed(new QTabWidget(panel), QStringLiteral("PageControl1"));
+    DecisionGrid1 = frameNamed(new TDecisionGrid(PageControl1), QStringLiteral("DecisionGrid1"));
     DecisionGrid1->SetDecisionSource(DecisionSource1);
-    DecisionGraph1 = named(new TDecisionGraph(PageControl1), QStringLiteral("DecisionGraph1"));
+    DecisionGraph1 = frameNamed(new TDecisionGraph(PageControl1), QStringLiteral("DecisionGraph1"));
     DecisionGraph1->SetDecisionSource(DecisionSource1);
     DecisionGraph1->SetTitle(route.graphTitle);
     PageControl1->addTab(DecisionGrid1, route.gridTab);
@@ -589,7 +589,7 @@ void SetReportPrintMasks(TDBGridEh* grid, const QList<TReportColumn>& columns,
 }
 
 QTableWidget* MakeFooterRow(QWidget* parent, int columns) {
-    auto* footer = named(new QTableWidget(1, std::max(1, columns), parent), QStringLiteral("footer"));
+    auto* footer = frameNamed(new QTableWidget(1, std::max(1, columns), parent), QStringLiteral("footer"));
     footer->horizontalHeader()->hide();
     footer->verticalHeader()->hide();
     footer->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

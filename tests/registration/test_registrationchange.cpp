@@ -32,7 +32,7 @@ using namespace RegistrationChange;
 
 const QStringList kTables = {"SF_BRXXB0", "SF_YSGHHB", "SF_BRZHXX", "SF_BRJFB0", "sf_jzb000", "sf_jzmx00", "SF_BRFY00",
                              "SF_FYMX00", "SF_PJSYQK", "BM_PJLYQK", "BM_BRXXB0", "IC_YHXX00", "YJ_YW0000", "YF_MZCF00",
-                             "SF_HZBR00", "BM_YBJS00", "XT_XTCS00", "YF_MZCFMX", "SF_TYJZDJ"};
+                             "SF_HZBR00", "BM_YBJS00", "XT_XTCS00", "YF_MZCFMX", "SF_TYJZDJ", "IC_YWLS00"};
 
 TEST(ChangeRules, ZeroFeeRuleAppliesToChangesOnly) {
     struct Case {
@@ -228,6 +228,9 @@ TEST_F(ChangeProcedure, ANewCardOnlyFromStock) {
     EXPECT_EQ(msg({.ghh = "000000048201", .kind = "1", .dept = 2101, .card = "NOSUCHCARD"}), "非法卡,请重新输入卡号!");
     EXPECT_EQ(msg({.ghh = "000000048201", .kind = "1", .dept = 2101, .card = "1000001048201"}), "");
     EXPECT_EQ(testdb::scalar("select ZT0000 || BRID00 from IC_YHXX00 where ICKH00 = '1000001048201'"), "148291");
+    // the card-business journal: the card sold once; the refused cards have no row
+    EXPECT_EQ(testdb::scalar("select string_agg(concat(YWCZ00, ':', BRID00), ',') from IC_YWLS00 where ICKH00 = '1000001048201'"), "1:48291");
+    EXPECT_EQ(testdb::scalar("select count(*) from IC_YWLS00 where ICKH00 in ('1000001000001', 'NOSUCHCARD')"), "0");
 }
 
 // The dialog offscreen, as the finder opens it.

@@ -44,7 +44,7 @@
 namespace test_registrationsave {
 
 const QStringList kTables = {"SF_BRXXB0", "SF_YSGHHB", "SF_BRZHXX", "SF_BRJFB0", "sf_jzb000", "sf_jzmx00", "SF_BRFY00",
-                             "SF_FYMX00", "SF_PJSYQK", "BM_PJLYQK", "BM_BRXXB0", "IC_YHXX00", "XT_XTCS00"};
+                             "SF_FYMX00", "SF_PJSYQK", "BM_PJLYQK", "BM_BRXXB0", "IC_YHXX00", "XT_XTCS00", "IC_YWLS00"};
 
 // Rules without widgets.
 TEST(SaveRules, CountsFeesAndTexts) {
@@ -396,6 +396,9 @@ TEST_F(Save, ReissuedCardChargedOnceInABatch) {
     const QString patient = testdb::scalar("select BRID00 from BM_BRXXB0 where BRBLH0 = 'XR9101'");
     EXPECT_EQ(testdb::scalar("select concat(ZT0000, '|', BRID00, '|', ICKJE0) from IC_YHXX00 where ICKH00 = '1000001000005'"),
               "1|" + patient + "|5.00");
+    // one card sale in the card-business journal, with its fee, though two registrations were saved
+    EXPECT_EQ(testdb::scalar("select string_agg(concat(YWCZ00, ':', FSJE00, ':', BRID00), ',') from IC_YWLS00 where ICKH00 = '1000001000005'"),
+              "1:5.00:" + patient);
     EXPECT_EQ(testdb::scalar("select string_agg(GHJE00::text, ',' order by GHID00) from SF_BRXXB0 where BRID00 = " + patient), "6.00,1.00");
     EXPECT_EQ(testdb::scalar("select count(*) from SF_FYMX00 m join SF_BRFY00 d on d.DJH000 = m.DJH000 where d.BRID00 = " + patient +
                              " and m.XMBH00 = 9002"),

@@ -290,6 +290,9 @@ TEST_F(CashierReports, CardBusinessListComparesKindsAsShownAndCardKindsPadded) {
         w.BtnQuery->click();
         EXPECT_EQ(QString::number(w.qryResult->RecordCount()),
                   q(QString("select count(*) from IC_YWLS00 a where %1 and").arg(c.where) + weekWhere()));
+        if (QString::fromUtf8(c.kind) == "外院卡登记 ") {
+            EXPECT_GT(w.qryResult->RecordCount(), 0);
+        }
     }
     // the operator by name: both of one name
     w.edCZLB00->setEditText("");
@@ -372,6 +375,11 @@ TEST_F(CashierReports, CardSalesPerCashierListSellersOfOtherThanTJAndCountEveryC
 }
 
 TEST_F(CashierReports, CardBusinessPerCashierTotalsOnlyOverAllOperators) {
+    // another hospital's card sold in the week: not an insurance card
+    testdb::exec("insert into IC_YHXX00 (ICKH00, ICKNBH, KMH000, KLDH00, ZT0000, BRID00, ICKLB0, YWCZ00) values"
+                 " ('WY00000074098', 'WY00000074098', 'WY074098', 'SLE4442', '1', 974001, '2', '9')");
+    testdb::exec("insert into IC_YWLS00 (ICKH00, ICKLB0, YWCZ00, FSJE00, YGBH00, CZRQ00, CZSJ00) values ('WY00000074098', '2', '1', 0, 212, '" +
+                 day(0) + "', '12:00:00')");
     TfrmMZSF_ICKH00_QKTJ00 w;
     w.SetUpDefaults();
     week(w);
@@ -382,7 +390,10 @@ TEST_F(CashierReports, CardBusinessPerCashierTotalsOnlyOverAllOperators) {
     EXPECT_EQ(r.DisplayText(total, "SFYXM0"), "合  计");
     const QString all = " from IC_YWLS00 a join IC_YHXX00 i on i.ICKH00 = a.ICKH00 where" + weekWhere();
     EXPECT_EQ(text(r, total, "SCSL"), q("select count(*)" + all + " and i.ICKLB0 = '0' and a.YWCZ00 = '1'"));
-    EXPECT_EQ(text(r, total, "SYBK"), q("select count(*)" + all + " and i.ICKLB0 = '2' and a.YWCZ00 = '1'"));
+    // insurance cards sold: cards that came into stock as insurance registrations
+    const QString insuranceSales = q("select count(*)" + all + " and a.YWCZ00 = '1' and i.YWCZ00 = '8'");
+    EXPECT_GT(insuranceSales.toInt(), 0);
+    EXPECT_EQ(text(r, total, "SYBK"), insuranceSales);
     EXPECT_EQ(text(r, total, "HSSL"), q("select count(*)" + all + " and a.YWCZ00 in ('5', 'C', 'D')"));
     EXPECT_EQ(text(r, total, "GSSL"), q("select count(*)" + all + " and a.YWCZ00 = '3'"));
     EXPECT_EQ(text(r, total, "ZFSL"), q("select count(*)" + all + " and a.YWCZ00 = '4'"));
@@ -396,6 +407,8 @@ TEST_F(CashierReports, CardBusinessPerCashierTotalsOnlyOverAllOperators) {
     const GridPrintTexts gridPrint = SpecialPrintTexts(w.BtnTSDY);
     EXPECT_EQ(gridPrint.title, "示范一院门诊就诊卡汇总统计");
     EXPECT_TRUE(gridPrint.note.startsWith("打 印 人: 演示收费员   打印时间:"));
+    testdb::exec("delete from IC_YWLS00 where ICKH00 = 'WY00000074098'");
+    testdb::exec("delete from IC_YHXX00 where ICKH00 = 'WY00000074098'");
 }
 
 // ---------------------------------------------------------------- unsettled fees
