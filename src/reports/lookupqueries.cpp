@@ -485,8 +485,9 @@ TfrmMZSF_BRJSCX::TfrmMZSF_BRJSCX(QMdiArea* area) : ReportWindow(lkSettlementSpec
         sgFPMX->setColumnWidth(c, c % 2 ? 60 : 80);
     }
     sgFPMX->verticalHeader()->hide();
+    sgFPMX->verticalHeader()->setDefaultSectionSize(20);
     sgFPMX->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    sgFPMX->setMaximumHeight(170);
+    sgFPMX->setFixedHeight(sgFPMX->horizontalHeader()->sizeHint().height() + 6 * 20 + 4);
     sgFPMX->hide();
     BottomRow()->addWidget(sgFPMX);
     connect(edFBBH00, &QComboBox::currentIndexChanged, this, [this] { FeeClassChanged(); });
@@ -543,6 +544,8 @@ void TfrmMZSF_BRJSCX::CentreChanged() {
 
 void TfrmMZSF_BRJSCX::LoadItems() {
     if (!ckFPMX->isChecked() || !qryResult->Active() || qryResult->IsEmpty()) return;
+    // the rows changing inside a run: the run loads them once it is over
+    if (dm().ReportConnection(false).inTransaction()) return;
     const int row = std::max(grid->currentIndex().row(), 0);
     const QString settlement = qryResult->Field(row, qryResult->FieldIndex(QStringLiteral("JZDH00"))).AsString().trimmed();
     if (settlement.isEmpty() || settlement == u"0") return;
