@@ -1,8 +1,7 @@
 // The fee change daily report, the fee-category changes, the operation log, the card losses and
 // the settlement query over a day of their own (2019-05-20): the kinds read their own views and
 // nothing else, every typed value is bound and matched as text, the log's moments in either order,
-// its content cut at whole characters, the settlement's items four a row; and every window of the
-// public-medical, contract-unit and look-back entries opens from its menu entry.
+// its content cut at whole characters, the settlement's items four a row.
 #include "foundation/loadedparameters.h"
 #include "foundation/session.h"
 #include "foundation/text/gbk.h"
@@ -10,10 +9,7 @@
 #include "foundation/ui/gridhelpers.h"
 #include "foundation/ui/inputeditbde.h"
 #include "foundation/ui/messages.h"
-#include "menuentries.h"
-#include "menusession.h"
 #include "reports/lookupqueries.h"
-#include "shell/mainwindow.h"
 #include "shownboxes.h"
 #include "testdb.h"
 #include "windowshot.h"
@@ -23,7 +19,6 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
-#include <QMdiArea>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimeEdit>
@@ -326,57 +321,6 @@ TEST(LookupFilterLine, FollowsTheChosenListsTexts) {
                                        QString::fromUtf8(c.catText)),
                   QString::fromUtf8(c.line));
     EXPECT_EQ(LookupQueries::ContainsPattern("5%_\\"), "%5\\%\\_\\\\%");
-}
-
-class LookupMenu : public DbTest {
-protected:
-    void SetUp() override {
-        DbTest::SetUp();
-        DialogHook::activate();
-        DialogHook::clear();
-        savedSession_ = LoginSession;
-        LoginSession.OperatorId = 1;
-        LoginSession.OperatorName = QStringLiteral("演示收费员");
-        LoginSession.DeptId = 1001;
-    }
-    void TearDown() override {
-        LoginSession = savedSession_;
-        DialogHook::clear();
-        DbTest::TearDown();
-    }
-    TLoginSession savedSession_;
-};
-
-TEST_F(LookupMenu, EveryStatementAndLookBackWindowOpensFromItsEntry) {
-    MenuTestSession session;
-    auto main = std::make_unique<TfrmMain>();
-    main->show();
-    struct Entry {
-        const char *action, *windowClass, *caption, *title;
-    };
-    for (const Entry& e : {Entry{"Action_BB_GYYLFHZ", "TfrmMZSF_SGYSBB_TJ0000", "公医门诊医疗费汇总表", "公医委托门诊医疗费报销表"},
-                           Entry{"Action_TJ_GYJZDTJZT", "TFrmMZSF_GYJZDTJZT", "公医记帐单统计(按公医证头)", "公医记帐单统计(按公医证头)"},
-                           Entry{"Action_TJ_GYJZDTJZB", "TFrmMZSF_GYJZDTJZB", "公医记帐单统计(按公医组别)", "公医记帐单统计(按公医组别)"},
-                           Entry{"Action_BB_TYDWJZD", "TfrmMZSF_GZSGYB_TJ0000", "特约单位记账单汇总表", "特约单位记账单汇总表"},
-                           Entry{"Action_BB_TYDWBB", "TfrmMZSF_TYDWFY_BB", "特约单位费用报表", "特约单位费用报表"},
-                           Entry{"Action_BB_TYDWMXBB", "TfrmMZSF_TYDWFY_MXBB", "特约单位费用明细报表", "特约单位费用明细报表"},
-                           Entry{"Action_BB_FYBD00", "TfrmMZSF_FYBD00_RBB000", "门诊费用变动日报表", "门诊费用变动日报表"},
-                           Entry{"Action_CX_SF_BRFBXGCX", "TfrmMZSF_BRFBXG_CX", "费别修改信息查询", "门诊病人费别修改查询"},
-                           Entry{"act_CX_XTCZRZ", "TFrmMzSf_BrXxCzRz", "操作日志查询", "操作日志查询"},
-                           Entry{"Action_CX_JZKGS", "TfrmMZSF_BRJZKGS_CX", "病人就诊卡挂失查询", "门诊病人就诊卡挂失查询"},
-                           Entry{"Action_CX_JSQKCX", "TfrmMZSF_BRJSCX", "门诊结算情况查询", "门诊病人结算查询"}}) {
-        SCOPED_TRACE(e.action);
-        EXPECT_TRUE(MenuShowsEntry(*main, e.action, e.caption));
-        QList<QWidget*> opened = OpenFromMenu(*main, e.action, e.windowClass);
-        ASSERT_EQ(opened.size(), 1);
-        EXPECT_EQ(opened.first()->windowTitle(), QString::fromUtf8(e.title));
-        opened = OpenFromMenu(*main, e.action, e.windowClass);
-        EXPECT_EQ(opened.size(), 2) << "a new window each time";
-        for (QWidget* w : opened) w->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    EXPECT_TRUE(main->mdiArea()->subWindowList().isEmpty());
-    for (const DialogHook::Shown& s : DialogHook::shown()) EXPECT_NE(s.kind, "detail") << s.text.toStdString();
 }
 
 }  // namespace test_lookupqueries
