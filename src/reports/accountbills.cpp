@@ -95,7 +95,7 @@ std::optional<qint64> abRunProcedure(ReportWindow& w, DbQuery& q, StoredProc& pr
     return proc.Value(QStringLiteral("AD_ID0000")).toLongLong();
 }
 
-TReportSpec abStatementSpec(const QString& objectName, const QString& caption) {
+TReportSpec abStatementDeclaration(const QString& objectName, const QString& caption) {
     TReportSpec s;
     s.objectName = objectName;
     s.caption = caption;
@@ -230,8 +230,8 @@ QString TotalText(const Money& sum) { return QStringLiteral("合计:") + FormatA
 // ---------------------------------------------------------------- reimbursement list
 
 namespace {
-TReportSpec abReimbursementSpec(TfrmMZSF_SGYSBB_TJ0000* self) {
-    TReportSpec s = abStatementSpec(QStringLiteral("frmMZSF_SGYSBB_TJ0000"), QStringLiteral("公医委托门诊医疗费报销表"));
+TReportSpec abReimbursementDeclaration(TfrmMZSF_SGYSBB_TJ0000* self) {
+    TReportSpec s = abStatementDeclaration(QStringLiteral("frmMZSF_SGYSBB_TJ0000"), QStringLiteral("公医委托门诊医疗费报销表"));
     s.times = false;
     s.periodCaption = QStringLiteral("日期");
     s.printCaption = QStringLiteral("打印列表(&P)");
@@ -270,7 +270,7 @@ TReportSpec abReimbursementSpec(TfrmMZSF_SGYSBB_TJ0000* self) {
 }
 }  // namespace
 
-TfrmMZSF_SGYSBB_TJ0000::TfrmMZSF_SGYSBB_TJ0000(QMdiArea* area) : ReportWindow(abReimbursementSpec(this), area) {
+TfrmMZSF_SGYSBB_TJ0000::TfrmMZSF_SGYSBB_TJ0000(QMdiArea* area) : ReportWindow(abReimbursementDeclaration(this), area) {
     rbSGY = new QRadioButton(QStringLiteral("省公医病人(&S)"), this);
     rbSGY->setObjectName(QStringLiteral("rbSGY"));
     rbSHGY = new QRadioButton(QStringLiteral("市公医病人(&C)"), this);
@@ -289,7 +289,7 @@ QString TfrmMZSF_SGYSBB_TJ0000::GroupWord() const { return rbSGY->isChecked() ? 
 
 // ---------------------------------------------------------------- account-bill statistics
 
-TAccountBillStatistics::TAccountBillStatistics(TReportSpec spec, QMdiArea* area) : ReportWindow(std::move(spec), area) {
+TAccountBillStatistics::TAccountBillStatistics(TReportSpec declared, QMdiArea* area) : ReportWindow(std::move(declared), area) {
     CheckList_BRLB = new QListWidget(this);
     CheckList_BRLB->setObjectName(QStringLiteral("CheckList_BRLB"));
     CheckList_BRLB->setMaximumHeight(90);
@@ -344,8 +344,8 @@ void TAccountBillStatistics::CaptionResult(const QString& first, const QString& 
 }
 
 namespace {
-TReportSpec abBillStatisticsSpec(const QString& objectName, const QString& caption) {
-    TReportSpec s = abStatementSpec(objectName, caption);
+TReportSpec abBillStatisticsDeclaration(const QString& objectName, const QString& caption) {
+    TReportSpec s = abStatementDeclaration(objectName, caption);
     s.periodCaption = QStringLiteral("合并时间：");
     s.designedFromTime = QTime(0, 0, 1);
     s.designedToTime = QTime(23, 59, 59);
@@ -375,8 +375,8 @@ QListWidgetItem* abCheckItem(QListWidget* list, const QString& text) {
     return item;
 }
 
-TReportSpec abByHeadSpec(TFrmMZSF_GYJZDTJZT* self) {
-    TReportSpec s = abBillStatisticsSpec(QStringLiteral("FrmMZSF_GYJZDTJZT"), QStringLiteral("公医记帐单统计(按公医证头)"));
+TReportSpec abByHeadDeclaration(TFrmMZSF_GYJZDTJZT* self) {
+    TReportSpec s = abBillStatisticsDeclaration(QStringLiteral("FrmMZSF_GYJZDTJZT"), QStringLiteral("公医记帐单统计(按公医证头)"));
     s.listInRun = [self](ReportWindow& w, DbQuery& q) -> std::optional<TReportSql> {
         StoredProc proc = abBillProc(QStringLiteral("SP_SF_GYJZDTJZT"), w);
         const auto batch = abRunProcedure(w, q, proc, QStringLiteral("公医记帐单统计失败!"));
@@ -400,7 +400,7 @@ TReportSpec abByHeadSpec(TFrmMZSF_GYJZDTJZT* self) {
 }
 }  // namespace
 
-TFrmMZSF_GYJZDTJZT::TFrmMZSF_GYJZDTJZT(QMdiArea* area) : TAccountBillStatistics(abByHeadSpec(this), area) {
+TFrmMZSF_GYJZDTJZT::TFrmMZSF_GYJZDTJZT(QMdiArea* area) : TAccountBillStatistics(abByHeadDeclaration(this), area) {
     ExtraRow()->addWidget(new QLabel(QStringLiteral("证   头   号："), this));
     ExtraRow()->addWidget(CheckList_BRLB, 1);
     SpecToSet().afterRun = [this](ReportWindow&) {
@@ -431,8 +431,8 @@ void TFrmMZSF_GYJZDTJZT::keyPressEvent(QKeyEvent* event) {
 }
 
 namespace {
-TReportSpec abByGroupSpec(TFrmMZSF_GYJZDTJZB* self) {
-    TReportSpec s = abBillStatisticsSpec(QStringLiteral("FrmMZSF_GYJZDTJZB"), QStringLiteral("公医记帐单统计(按公医组别)"));
+TReportSpec abByGroupDeclaration(TFrmMZSF_GYJZDTJZB* self) {
+    TReportSpec s = abBillStatisticsDeclaration(QStringLiteral("FrmMZSF_GYJZDTJZB"), QStringLiteral("公医记帐单统计(按公医组别)"));
     s.listInRun = [self](ReportWindow& w, DbQuery& q) -> std::optional<TReportSql> {
         StoredProc proc = abBillProc(QStringLiteral("SP_SF_GYJZDTJZB"), w);
         const auto batch = abRunProcedure(w, q, proc, QStringLiteral("公医记帐单统计失败!"));
@@ -451,7 +451,7 @@ TReportSpec abByGroupSpec(TFrmMZSF_GYJZDTJZB* self) {
 }
 }  // namespace
 
-TFrmMZSF_GYJZDTJZB::TFrmMZSF_GYJZDTJZB(QMdiArea* area) : TAccountBillStatistics(abByGroupSpec(this), area) {
+TFrmMZSF_GYJZDTJZB::TFrmMZSF_GYJZDTJZB(QMdiArea* area) : TAccountBillStatistics(abByGroupDeclaration(this), area) {
     ExtraRow()->addWidget(new QLabel(QStringLiteral("组   别    号："), this));
     ExtraRow()->addWidget(CheckList_BRLB, 1);
     // the sheet stands in the grid's place
@@ -559,8 +559,8 @@ void TFrmMZSF_GYJZDTJZB::PrintSheet() {
 // ---------------------------------------------------------------- contract units' account bills
 
 namespace {
-TReportSpec abUnitSummarySpec(TfrmMZSF_GZSGYB_TJ0000* self) {
-    TReportSpec s = abStatementSpec(QStringLiteral("frmMZSF_GZSGYB_TJ0000"), QStringLiteral("特约单位记账单汇总表"));
+TReportSpec abUnitSummaryDeclaration(TfrmMZSF_GZSGYB_TJ0000* self) {
+    TReportSpec s = abStatementDeclaration(QStringLiteral("frmMZSF_GZSGYB_TJ0000"), QStringLiteral("特约单位记账单汇总表"));
     s.times = false;
     s.periodCaption = QStringLiteral("日期");
     s.printCaption = QStringLiteral("打印列表(&P)");
@@ -629,7 +629,7 @@ TReportSpec abUnitSummarySpec(TfrmMZSF_GZSGYB_TJ0000* self) {
 }
 }  // namespace
 
-TfrmMZSF_GZSGYB_TJ0000::TfrmMZSF_GZSGYB_TJ0000(QMdiArea* area) : ReportWindow(abUnitSummarySpec(this), area) {
+TfrmMZSF_GZSGYB_TJ0000::TfrmMZSF_GZSGYB_TJ0000(QMdiArea* area) : ReportWindow(abUnitSummaryDeclaration(this), area) {
     edJBMC00 = new QComboBox(this);
     edJBMC00->setObjectName(QStringLiteral("edJBMC00"));
     edJBMC00->addItems({QStringLiteral("票据项目"), QStringLiteral("一级核算"), QStringLiteral("二级核算")});
@@ -643,23 +643,25 @@ TfrmMZSF_GZSGYB_TJ0000::TfrmMZSF_GZSGYB_TJ0000(QMdiArea* area) : ReportWindow(ab
 
 namespace {
 using F = TColumnFooter;
+// the amounts print as the grid shows them, with their two decimals
+const QString kAbAmount = QStringLiteral("0.00");
 QList<TReportColumn> abUnitFeeColumns() {
     return {{QStringLiteral("DWMC00"), QStringLiteral("特约单位名称"), 200, {}, true, F::fvStaticText, QStringLiteral("合计")},
-            {QStringLiteral("AMOUNT"), QStringLiteral("金额（元）"), 100, {}, true, F::fvSum},
-            {QStringLiteral("JZJE00"), QStringLiteral("记账金额（元）"), 100, {}, true, F::fvSum},
-            {QStringLiteral("ZFJE00"), QStringLiteral("自费金额（元）"), 100, {}, true, F::fvSum},
-            {QStringLiteral("JMJE00"), QStringLiteral("减免金额（元）"), 100, {}, true, F::fvSum}};
+            {QStringLiteral("AMOUNT"), QStringLiteral("金额（元）"), 100, kAbAmount, true, F::fvSum},
+            {QStringLiteral("JZJE00"), QStringLiteral("记账金额（元）"), 100, kAbAmount, true, F::fvSum},
+            {QStringLiteral("ZFJE00"), QStringLiteral("自费金额（元）"), 100, kAbAmount, true, F::fvSum},
+            {QStringLiteral("JMJE00"), QStringLiteral("减免金额（元）"), 100, kAbAmount, true, F::fvSum}};
 }
 QList<TReportColumn> abUnitDetailColumns() {
     return {{QStringLiteral("DWMC00"), QStringLiteral("特约单位名称"), 160}, {QStringLiteral("BRBLH0"), QStringLiteral("门诊病历号"), 100},
             {QStringLiteral("BRXM00"), QStringLiteral("病人姓名"), 70},      {QStringLiteral("BRXB00"), QStringLiteral("性别"), 40},
             {QStringLiteral("ZWXM00"), QStringLiteral("收费员"), 70},        {QStringLiteral("PJXH00"), QStringLiteral("票据序号"), 120},
-            {QStringLiteral("AMOUNT"), QStringLiteral("病人总金额"), 80},    {QStringLiteral("JZJE00"), QStringLiteral("记账金额"), 80},
-            {QStringLiteral("ZFJE00"), QStringLiteral("自付金额"), 80},      {QStringLiteral("JMJE00"), QStringLiteral("减免金额"), 80},
+            {QStringLiteral("AMOUNT"), QStringLiteral("病人总金额"), 80, kAbAmount},    {QStringLiteral("JZJE00"), QStringLiteral("记账金额"), 80, kAbAmount},
+            {QStringLiteral("ZFJE00"), QStringLiteral("自付金额"), 80, kAbAmount},      {QStringLiteral("JMJE00"), QStringLiteral("减免金额"), 80, kAbAmount},
             {QStringLiteral("JZRQ00"), QStringLiteral("结算日期"), 70},      {QStringLiteral("JZSJ00"), QStringLiteral("结算时间"), 70}};
 }
 
-TReportSpec abUnitFeeSpec(const QString& objectName, const QString& caption, const QString& periodCaption,
+TReportSpec abUnitFeeDeclaration(const QString& objectName, const QString& caption, const QString& periodCaption,
                         const QString& toCaption, TContractUnitFees* self,
                         std::function<TReportSql(const ReportWindow&)> list, const QString& specialTitle, bool totalInNote,
                         QList<TReportColumn> columns) {
@@ -695,7 +697,7 @@ TReportSpec abUnitFeeSpec(const QString& objectName, const QString& caption, con
 }
 }  // namespace
 
-TContractUnitFees::TContractUnitFees(TReportSpec spec, QMdiArea* area) : ReportWindow(std::move(spec), area) {
+TContractUnitFees::TContractUnitFees(TReportSpec declared, QMdiArea* area) : ReportWindow(std::move(declared), area) {
     ckbsfjz = new QCheckBox(QStringLiteral("显示结账后费用"), this);
     ckbsfjz->setObjectName(QStringLiteral("ckbsfjz"));
     ExtraRow()->addWidget(ckbsfjz);
@@ -704,7 +706,7 @@ TContractUnitFees::TContractUnitFees(TReportSpec spec, QMdiArea* area) : ReportW
 }
 
 TfrmMZSF_TYDWFY_BB::TfrmMZSF_TYDWFY_BB(QMdiArea* area)
-    : TContractUnitFees(abUnitFeeSpec(QStringLiteral("frmMZSF_TYDWFY_BB"), QStringLiteral("特约单位费用报表"), QStringLiteral("开始时间"),
+    : TContractUnitFees(abUnitFeeDeclaration(QStringLiteral("frmMZSF_TYDWFY_BB"), QStringLiteral("特约单位费用报表"), QStringLiteral("开始时间"),
                                     QStringLiteral("结束时间"), this,
                                     [this](const ReportWindow& w) { return AccountBillQueries::UnitFees(w.Period(), ckbsfjz->isChecked()); },
                                     QStringLiteral("门诊特约单位费用报表"), false, abUnitFeeColumns()),
@@ -714,7 +716,7 @@ TfrmMZSF_TYDWFY_BB::TfrmMZSF_TYDWFY_BB(QMdiArea* area)
 }
 
 TfrmMZSF_TYDWFY_MXBB::TfrmMZSF_TYDWFY_MXBB(QMdiArea* area)
-    : TContractUnitFees(abUnitFeeSpec(QStringLiteral("frmMZSF_TYDWFY_MXBB"), QStringLiteral("特约单位费用明细报表"), QStringLiteral("操作日期"),
+    : TContractUnitFees(abUnitFeeDeclaration(QStringLiteral("frmMZSF_TYDWFY_MXBB"), QStringLiteral("特约单位费用明细报表"), QStringLiteral("操作日期"),
                                     QStringLiteral("至"), this,
                                     [this](const ReportWindow& w) {
                                         return AccountBillQueries::UnitFeeDetail(w.Period(), ckbsfjz->isChecked(), edTYDWMC->text());

@@ -45,7 +45,7 @@ public:
 class TAccountBillStatistics : public ReportWindow {
     Q_OBJECT
 public:
-    TAccountBillStatistics(TReportSpec spec, QMdiArea* area);
+    TAccountBillStatistics(TReportSpec declared, QMdiArea* area);
     virtual void FillCheckList() = 0;  // on show
     QListWidget* CheckList_BRLB;
     qint64 batch_ = 0;
@@ -100,7 +100,7 @@ public:
 class TContractUnitFees : public ReportWindow {
     Q_OBJECT
 public:
-    TContractUnitFees(TReportSpec spec, QMdiArea* area);
+    TContractUnitFees(TReportSpec declared, QMdiArea* area);
     QCheckBox* ckbsfjz;
     QString totalText_;
 };

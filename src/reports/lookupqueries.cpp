@@ -43,7 +43,7 @@ void lkTakeLookupSettings(TInputEditBDE* edit) {
 }
 
 // The patient queries' window: dates only, "查询(&U)", the column chooser and the grid filter.
-TReportSpec lkPatientQuerySpec(const QString& objectName, const QString& caption) {
+TReportSpec lkPatientQueryDeclaration(const QString& objectName, const QString& caption) {
     TReportSpec s;
     s.objectName = objectName;
     s.caption = caption;
@@ -205,7 +205,7 @@ QString SettlementFilterLine(const QString& cashier, const QString& feeClassValu
 // ---------------------------------------------------------------- fee change daily report
 
 namespace {
-TReportSpec lkFeeChangeSpec(TfrmMZSF_FYBD00_RBB000* self) {
+TReportSpec lkFeeChangeDeclaration(TfrmMZSF_FYBD00_RBB000* self) {
     TReportSpec s;
     s.objectName = QStringLiteral("frmMZSF_FYBD00_RBB000");
     s.caption = QStringLiteral("门诊费用变动日报表");
@@ -235,7 +235,7 @@ TReportSpec lkFeeChangeSpec(TfrmMZSF_FYBD00_RBB000* self) {
 }
 }  // namespace
 
-TfrmMZSF_FYBD00_RBB000::TfrmMZSF_FYBD00_RBB000(QMdiArea* area) : ReportWindow(lkFeeChangeSpec(this), area) {
+TfrmMZSF_FYBD00_RBB000::TfrmMZSF_FYBD00_RBB000(QMdiArea* area) : ReportWindow(lkFeeChangeDeclaration(this), area) {
     picker->QueryOption().AddField(QStringLiteral("YGBH00"), QString(), 0);
     edBDYY00 = new QComboBox(this);
     edBDYY00->setObjectName(QStringLiteral("edBDYY00"));
@@ -266,8 +266,8 @@ void TfrmMZSF_FYBD00_RBB000::FormShow() {
 // ---------------------------------------------------------------- fee-category changes
 
 namespace {
-TReportSpec lkFeeClassSpec() {
-    TReportSpec s = lkPatientQuerySpec(QStringLiteral("frmMZSF_BRFBXG_CX"), QStringLiteral("门诊病人费别修改查询"));
+TReportSpec lkFeeClassDeclaration() {
+    TReportSpec s = lkPatientQueryDeclaration(QStringLiteral("frmMZSF_BRFBXG_CX"), QStringLiteral("门诊病人费别修改查询"));
     s.columns = {{QStringLiteral("BRBLH0"), QStringLiteral("病历号"), 100}, {QStringLiteral("BRXM00"), QStringLiteral("姓名"), 70},
                  {QStringLiteral("BRXB00"), QStringLiteral("性别"), 40},   {QStringLiteral("CZYXM0"), QStringLiteral("操作员"), 70},
                  {QStringLiteral("CZRQ00"), QStringLiteral("操作日期"), 70}, {QStringLiteral("NEWXX0"), QStringLiteral("新费别"), 90},
@@ -282,8 +282,8 @@ TReportSpec lkFeeClassSpec() {
     return s;
 }
 
-TReportSpec lkCardLossSpec() {
-    TReportSpec s = lkPatientQuerySpec(QStringLiteral("frmMZSF_BRJZKGS_CX"), QStringLiteral("门诊病人就诊卡挂失查询"));
+TReportSpec lkCardLossDeclaration() {
+    TReportSpec s = lkPatientQueryDeclaration(QStringLiteral("frmMZSF_BRJZKGS_CX"), QStringLiteral("门诊病人就诊卡挂失查询"));
     s.columns = {{QStringLiteral("BRXM00"), QStringLiteral("姓名"), 70},       {QStringLiteral("BRXB00"), QStringLiteral("性别"), 40},
                  {QStringLiteral("BRCSRQ"), QStringLiteral("出生日期"), 70},   {QStringLiteral("BRBLH0"), QStringLiteral("病历号"), 100},
                  {QStringLiteral("FBMC00"), QStringLiteral("病人费别"), 70},   {QStringLiteral("YBMC00"), QStringLiteral("投保类别"), 80},
@@ -302,13 +302,13 @@ TReportSpec lkCardLossSpec() {
 }
 }  // namespace
 
-TfrmMZSF_BRFBXG_CX::TfrmMZSF_BRFBXG_CX(QMdiArea* area) : ReportWindow(lkFeeClassSpec(), area) {}
-TfrmMZSF_BRJZKGS_CX::TfrmMZSF_BRJZKGS_CX(QMdiArea* area) : ReportWindow(lkCardLossSpec(), area) {}
+TfrmMZSF_BRFBXG_CX::TfrmMZSF_BRFBXG_CX(QMdiArea* area) : ReportWindow(lkFeeClassDeclaration(), area) {}
+TfrmMZSF_BRJZKGS_CX::TfrmMZSF_BRJZKGS_CX(QMdiArea* area) : ReportWindow(lkCardLossDeclaration(), area) {}
 
 // ---------------------------------------------------------------- operation log
 
 namespace {
-TReportSpec lkOperationLogSpec(TFrmMzSf_BrXxCzRz* self) {
+TReportSpec lkOperationLogDeclaration(TFrmMzSf_BrXxCzRz* self) {
     TReportSpec s;
     s.objectName = QStringLiteral("FrmMzSf_BrXxCzRz");
     s.caption = QStringLiteral("操作日志查询");
@@ -346,7 +346,7 @@ TReportSpec lkOperationLogSpec(TFrmMzSf_BrXxCzRz* self) {
 }
 }  // namespace
 
-TFrmMzSf_BrXxCzRz::TFrmMzSf_BrXxCzRz(QMdiArea* area) : ReportWindow(lkOperationLogSpec(this), area) {
+TFrmMzSf_BrXxCzRz::TFrmMzSf_BrXxCzRz(QMdiArea* area) : ReportWindow(lkOperationLogDeclaration(this), area) {
     cbTable = new QComboBox(this);
     cbTable->setObjectName(QStringLiteral("cbTable"));
     for (const auto& t : LookupQueries::LogTables()) cbTable->addItem(t.first, t.second);
@@ -386,7 +386,7 @@ void TFrmMzSf_BrXxCzRz::FormShow() {
 // ---------------------------------------------------------------- settlements
 
 namespace {
-TReportSpec lkSettlementSpec(TfrmMZSF_BRJSCX* self) {
+TReportSpec lkSettlementDeclaration(TfrmMZSF_BRJSCX* self) {
     TReportSpec s;
     s.objectName = QStringLiteral("frmMZSF_BRJSCX");
     s.caption = QStringLiteral("门诊病人结算查询");
@@ -454,7 +454,7 @@ void lkFillList(QComboBox* list, const QString& sql, const DbBinds& binds) {
 }
 }  // namespace
 
-TfrmMZSF_BRJSCX::TfrmMZSF_BRJSCX(QMdiArea* area) : ReportWindow(lkSettlementSpec(this), area) {
+TfrmMZSF_BRJSCX::TfrmMZSF_BRJSCX(QMdiArea* area) : ReportWindow(lkSettlementDeclaration(this), area) {
     BtnPrint->setText(QStringLiteral("打印(&P)"));
     const auto list = [this](const char* name) {
         auto* c = new QComboBox(this);

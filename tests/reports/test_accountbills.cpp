@@ -3,6 +3,7 @@
 // counts a total row twice, the captions follow the invoice items and the accounting levels, the
 // five-row blocks of the group sheet, and a split settlement's amount counted once.
 #include "foundation/db/datamodule.h"
+#include "foundation/loadedparameters.h"
 #include "foundation/parametercache.h"
 #include "foundation/session.h"
 #include "foundation/ui/dbgrid.h"
@@ -10,6 +11,7 @@
 #include "foundation/ui/inputeditbde.h"
 #include "foundation/ui/messages.h"
 #include "reports/accountbills.h"
+#include "previewpages.h"
 #include "shownboxes.h"
 #include "testdb.h"
 #include "windowshot.h"
@@ -412,6 +414,41 @@ TEST_F(AccountBills, UnitFeeDetailOpensOnYesterdaysFeesAtTheConfiguredSite) {
     EXPECT_FALSE(other.qryResult->Active());
     EXPECT_EQ(other.edFromDate->date(), w.edFromDate->date().addDays(1));
     LoginSession.ParamCache = savedSession_.ParamCache;
+}
+
+TEST_F(AccountBills, ThePrintsCarryTheirTitlesPeriodsAndTheTotalText) {
+    const TLoadedParameters saved = LoadedParameters;
+    LoadedParameters.SF_USER_PageWidth = "210";
+    LoadedParameters.SF_USER_PageHeigh = "297";
+    LoadedParameters.SF_USER_PageDirect = "1";
+    TfrmMZSF_TYDWFY_MXBB w;
+    w.OpenDefaults();
+    day(w);
+    w.edFromTime->setTime(QTime(0, 0));
+    w.edToTime->setTime(QTime(23, 59, 59));
+    w.ckbsfjz->setChecked(false);
+    const ReportDocument detail = PreviewedPages([&] { w.BtnPrint->click(); });
+    ASSERT_GT(detail.pageCount(), 0);
+    const QString texts = AllPageTexts(detail);
+    EXPECT_TRUE(texts.contains("示范一院特约单位费用明细报表")) << texts.toStdString();
+    EXPECT_TRUE(texts.contains("合计:50.10 元"));
+    EXPECT_TRUE(texts.contains("丁特约") && texts.contains("戊特约"));
+    EXPECT_TRUE(detail.writePdf("/tmp/b74-unit-detail.pdf"));
+    const GridPrintTexts special = SpecialPrintTexts(w.BtnTSDY);
+    EXPECT_EQ(special.title, "示范一院门诊特约单位费用明细报表");
+    EXPECT_TRUE(special.note.startsWith("合计:50.10 元  审核人:_________    制表人: 演示收费员   制表时间:"));
+
+    TfrmMZSF_SGYSBB_TJ0000 list;
+    list.SetUpDefaults();
+    day(list);
+    run(list);
+    const ReportDocument pages = PreviewedPages([&] { list.BtnPrint->click(); });
+    const QString all = AllPageTexts(pages);
+    EXPECT_TRUE(all.contains("示范一院省公医公医委托门诊医疗费报销表")) << all.toStdString();
+    EXPECT_TRUE(all.contains("统计时间:2019-04-10 至 2019-04-10"));
+    EXPECT_TRUE(all.contains("单位：元"));
+    EXPECT_TRUE(pages.writePdf("/tmp/b74-reimbursement.pdf"));
+    LoadedParameters = saved;
 }
 
 }  // namespace test_accountbills
