@@ -1,17 +1,14 @@
 -- Rows to try the public-medical and contract-unit statements, the fee change daily report, the
 -- fee-category changes and the operation log with:
---   certificate heads GY, GY52, GF and TY (every demo certificate number begins with one of them);
---   a city public-medical patient 冯市医 with two invoices of this month, merged into sheet 1 of
---   市公医记帐单 beside 公医记帐单's sheet 1 (the 公医 patients' invoices are in hospital_sheets_gf.sql);
---   today two refunds and a correction at the desk, three fee-category changes and log rows of
---   several tables (a card change of 严公医's card, a table outside the list, a content with "%").
+--   a city public-medical patient 冯市医 with two invoices of today, not yet on a sheet (the 公医
+--   patients' invoices and their sheet are in hospital_sheets_gf.sql; the demo keeps no
+--   certificate heads, so that the card windows accept every certificate number);
+--   three fee-category changes and log rows of several tables (a card change of 严公医's card, a
+--   table outside the list, a content with "%"). The fee change daily report reads today's demo
+--   reductions and discounts; refunds and corrections are what the desk's windows record.
 -- The contract units' patients, their fees and settlements are the registration demo's.
-insert into BM_GYZTWH (BRLB00, ZTBH00, WHR000, SFYX00, FBBH00) values
-    ('0', 'GY', 1, 'Y', 4), ('0', 'GY52', 1, 'Y', 4), ('0', 'GF', 1, 'Y', 2), ('0', 'TY', 1, 'Y', 2)
-    on conflict do nothing;
-
 insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, BRCSRQ, FBBH00, YBLB00, BRGFZH) values
-    (7401, 'MZ0000007401', '冯市医', '女', '19560606', 5, '0', 'GY7401');
+    (7401, 'MZ0000007401', '冯市医', '女', '19560606', 5, '0', 'SGY7401');
 insert into SF_JZB000 (JZDH00, PJH000, BRID00, JZRQ00, JZSJ00, CZY000, CZYXM0, CXJZDH, HJJE00, ZFJE00, JZJE00, FBBH00, YBLB00)
 select 9074000000000 + i, 7074000000000 + i, 7401, to_char(current_date, 'YYYYMMDD'), to_char(time '09:00' + i * interval '5 minutes', 'HH24:MI:SS'),
        1, '演示收费员', 0, 30.00 * i, 3.00, 30.00 * i - 3.00, 5, '0'
@@ -25,24 +22,6 @@ insert into SF_PJSYMX (PJH000, XMBH00, XMMC00, XMJE00, ZFBL00)
 select PJH000, 11, '西药费', 15.00, 0.2 from SF_PJSYQK where PJH000 between 7074000000001 and 7074000000002
 union all
 select PJH000, 16, '治疗费', BRZJE0 - 15.00, 0 from SF_PJSYQK where PJH000 between 7074000000001 and 7074000000002;
-do $$
-declare
-    v_sheet numeric := 0; v_group numeric; v_msg varchar; v_detail varchar;
-begin
-    call SP_SF_GYJZD_SAVE(2, to_char(current_date, 'YYYYMM'), 1, '', '7074000000001,7074000000002', '7401,7401',
-                          v_sheet, v_group, v_msg, v_detail);
-    if v_msg <> '' then raise exception 'demo city sheet: % %', v_msg, v_detail; end if;
-end $$;
-
--- today's changes at the desk: two refunds of a fee line and a prescription, a correction
-insert into SF_FYGZJL (GZLX00, YDJH00, CXDJH0, DJH000, BRID00, HJJE00, CZY000, CZYXM0, CZYKS0, SHRXM0, SHRYY0, CZRQ00, CZSJ00)
-select k.lx, coalesce((select min(m.MXID00) from SF_FYMX00 m where m.DJH000 = f.DJH000), f.DJH000), f.DJH000, f.DJH000,
-       f.BRID00, k.je, 1, '演示收费员', f.CZYKS0, '演示审核员', k.yy, to_char(current_date, 'YYYYMMDD'), k.sj
-  from (select * from SF_BRFY00 d where d.BRID00 is not null and d.MZH000 is not null
-          and exists (select 1 from SF_FYMX00 m where m.DJH000 = d.DJH000) order by d.DJH000 limit 1) f,
-       (values ('5', -12.50, '病人不需要该检查', '09:40:00'), ('3', -8.00, '药品未取', '10:15:00'),
-               ('2', -3.00, '单价录错', '11:05:00')) k(lx, je, yy, sj);
-
 -- fee-category changes at the outpatient desk
 insert into BM_BRCZRZ (BRID00, BZ0000, CZRQ00, CZSJ00, CZY000, CZYXM0, OLDXX0, NEWXX0) values
     (5201, '门诊费别修改', to_char(current_date, 'YYYYMMDD'), '08:35:00', 1, '演示收费员', '自费', '公医'),

@@ -539,7 +539,8 @@ void TfrmMZSF_BRJSCX::CentreChanged() {
         sql += QStringLiteral(" and i.YBLB00 = :lb");
         binds.append({QStringLiteral("lb"), edYBLB00->currentData()});
     }
-    lkFillList(edYBBRLB, sql + QStringLiteral(") order by l.YBBRLB"), binds);
+    sql += QStringLiteral(") order by l.YBBRLB");
+    lkFillList(edYBBRLB, sql, binds);
 }
 
 void TfrmMZSF_BRJSCX::LoadItems() {
