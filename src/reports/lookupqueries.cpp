@@ -58,6 +58,8 @@ TReportSpec lkPatientQueryDeclaration(const QString& objectName, const QString& 
     s.emptyCaption = QStringLiteral("信息提示");
     s.emptyIcon = IconQuestion;
     s.specialPeriod = lkDatesLine;
+    // the designed widths are the narrowest; a wider font's dates and names stay whole
+    s.afterRun = [](ReportWindow& w) { FitReportColumns(w.grid); };
     return s;
 }
 }  // namespace
@@ -226,6 +228,7 @@ TReportSpec lkFeeChangeDeclaration(TfrmMZSF_FYBD00_RBB000* self) {
     s.listInRun = [self](ReportWindow& w, DbQuery&) {
         return LookupQueries::FeeChanges(self->edBDYY00->currentText(), w.Period(), w.OperatorText());
     };
+    s.afterRun = [](ReportWindow& w) { FitReportColumns(w.grid); };
     s.emptyText = QStringLiteral("没有满足条件的信息,请重新输入查询条件进行统计!");
     s.emptyCaption = QStringLiteral("信息提示");
     s.emptyIcon = IconQuestion;
@@ -320,8 +323,8 @@ TReportSpec lkOperationLogDeclaration(TFrmMzSf_BrXxCzRz* self) {
     s.queryCaption = QStringLiteral("查询");
     s.printCaption = QStringLiteral("打印");
     s.specialPrint = false;
-    s.columns = {{QStringLiteral("BM0000"), QStringLiteral("表"), 110},     {QStringLiteral("CZLXMC"), QStringLiteral("操作类型"), 60},
-                 {QStringLiteral("CZRQMC"), QStringLiteral("日期"), 100},   {QStringLiteral("CZSJ00"), QStringLiteral("时间"), 65},
+    s.columns = {{QStringLiteral("BM0000"), QStringLiteral("表"), 160},     {QStringLiteral("CZLXMC"), QStringLiteral("操作类型"), 60},
+                 {QStringLiteral("CZRQMC"), QStringLiteral("日期"), 120},   {QStringLiteral("CZSJ00"), QStringLiteral("时间"), 65},
                  {QStringLiteral("ZWXM00"), QStringLiteral("员工"), 70},    {QStringLiteral("CZNR00"), QStringLiteral("操作内容"), 400}};
     s.list = [self](const ReportWindow& w) {
         const QString from = lkKeyDate(w.edFromDate) + w.edFromTime->time().toString(QStringLiteral("HH:mm:ss"));

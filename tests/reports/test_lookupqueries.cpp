@@ -170,6 +170,9 @@ TEST_F(Lookups, FeeChangeReportReadsOnlyTheChosenKindsViewInTheMoments) {
         EXPECT_EQ(ShownBoxes(), "提示:请先输入变动原因再进行查询!") << kind;
     }
     EXPECT_EQ(w.Spec().specialTitle(w), "示范一院门诊费用变动日报表");
+    w.edBDYY00->setCurrentText("费用退款");
+    run(w);
+    SaveWindowShot(w, "b74-fee-changes.png");
 }
 
 TEST_F(Lookups, FeeClassChangesListTheDesksChangesOfThePeriod) {
@@ -265,6 +268,7 @@ TEST_F(Lookups, OperationLogFindsTheMomentsInEitherOrderAndTheContentAsText) {
     EXPECT_EQ(cut, QString(127, QChar(u'长')) + u'x');
     EXPECT_LE(gbk::byteLength(cut), 255);
     EXPECT_TRUE(w.BtnPrint->isEnabled());
+    SaveWindowShot(w, "b74-operation-log.png");
 }
 
 TEST_F(Lookups, SettlementQueryFiltersByTheListsAndShowsTwentyFourItemsFourARow) {
