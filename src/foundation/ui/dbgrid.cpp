@@ -269,8 +269,9 @@ public:
         if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section >= grid_->ColumnCount())
             return QAbstractTableModel::headerData(section, orientation, role);
         const TColumnEh* c = grid_->Columns(section);
-        // a title "group|column" stands on two lines
+        // a title "group|column" (or "group||column") stands on two lines
         QString title = c->Title();
+        title.replace(QStringLiteral("||"), QStringLiteral("|"));
         title.replace(u'|', u'\n');
         switch (c->SortMarker()) {
             case TSortMarkerEh::smUpEh:
