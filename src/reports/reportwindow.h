@@ -63,6 +63,9 @@ struct TDecisionRoute {
     QList<TCubeSummary> summaries;
     // The member's own conditions after the period's (" and ..." of fixed fragments, values bound).
     std::function<TReportSql(const ReportWindow&)> where;
+    // The member's whole grouping select instead of the view's (the dimensions' fields first, then
+    // the summaries, in the cube's order); `view`, `dateField` and `where` are then not read.
+    std::function<TReportSql(const ReportWindow&)> select;
     // False: the pivot, its grid and graph stay invisible (the member lays the pivot out itself).
     bool shown = true;
     QString stopName = QStringLiteral("BitBtn1"), stopCaption = QStringLiteral("停止(&T)");
@@ -174,8 +177,10 @@ public:
     void ShowChart(int kind, const QString& labelField, const QString& valueField, const QString& title);
     void CloseResult();    // a changed period or branch
     // The decision-cube route: the query's text rebuilt for the period and opened (the cube and
-    // its views follow), or closed (the stop button; the pivot empties).
-    void RunDecisionQuery();
+    // its views follow), or closed (the stop button; the pivot empties). A cube beyond its cells
+    // is not drawn in part: the query closes and a box says so. With `showQueryError` a failing
+    // select is shown too. False when the cube did not open.
+    bool RunDecisionQuery();
     void StopDecisionQuery();
     TReportSql DecisionSql() const;
     // The report's procedure failed: shown after the run with this title; the grid stays.
