@@ -715,6 +715,15 @@ void ReportWindow::closeEvent(QCloseEvent* event) {
     TfrmOperateModel::closeEvent(event);
 }
 
+StoredProc PeriodProcedure(const QString& name, const TReportPeriod& p) {
+    StoredProc proc(name);
+    proc.In(QStringLiteral("AS_KSRQ00"), p.fromDate)
+        .In(QStringLiteral("AS_KSSJ00"), p.fromTime)
+        .In(QStringLiteral("AS_JSRQ00"), p.toDate)
+        .In(QStringLiteral("AS_JSSJ00"), p.toTime);
+    return proc;
+}
+
 void ApplyPageSettingsOrDesign(ReportForm& report, bool orientation) {
     const double width = report.pageWidthMm, height = report.pageHeightMm;
     const bool landscape = report.landscape;

@@ -6,6 +6,7 @@
 // and no window's unit is touched), keeps the print buttons following the result, and prints the
 // list on the shared grid-report host or the grid in the grid print window.
 #include "foundation/db/dbquery.h"
+#include "foundation/db/storedproc.h"
 #include "foundation/text/money.h"
 #include "foundation/ui/basewindows.h"
 #include "platform/decisioncube/decisioncube.h"
@@ -253,6 +254,9 @@ private:
     std::optional<QList<Money>> footerSums_;
     bool FetchAllRows();  // false: nothing to print
 };
+
+// A report procedure with the period as its first inputs AS_KSRQ00, AS_KSSJ00, AS_JSRQ00, AS_JSSJ00.
+StoredProc PeriodProcedure(const QString& name, const TReportPeriod& p);
 
 // A money text by a display mask ("#,##0.00", "0.00"; "G" the shortest plain number).
 QString FormatAmount(Money value, const QString& mask);
