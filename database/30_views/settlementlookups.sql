@@ -1,12 +1,4 @@
--- The look-ups of the outpatient settlements and of the insured-patient categories.
-
--- The insured-patient categories by their key, each with its centre's name (one name per key:
--- the first fee class's).
-create view VW_SF_YBLB00 as
-select distinct on (i.YBLB00) i.YBLB00 as YBZXLB, i.YBMC00
-  from IC_YBBRLB i
- order by i.YBLB00, i.FBBH00;
-CALL kv_grant('VW_SF_YBLB00', 'desk');
+-- The look-ups of the outpatient settlements.
 
 -- One row per outpatient settlement: its moment, cashier, fee class, insurance centre and the
 -- patient's insured category, the head receipt's serial and the fund parts; the commercial
