@@ -49,43 +49,43 @@ const QDate kDay(2019, 4, 10);
 const char* kFixture = R"SQL(
 insert into BM_GYZTWH (BRLB00, ZTBH00, FBBH00) values ('0', 'ZT9', 4), ('0', 'ZT97', 4);
 insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, FBBH00, YBLB00, BRGFZH, TYDWID, BRZJBH) values
-  (974001, 'AB974001', '甲公医', '男', 4, '0', 'ZT9701', null, null),
-  (974002, 'AB974002', '乙公医', '女', 4, '0', 'ZT9100', null, null),
-  (974003, 'AB974003', '丙市医', '男', 5, '0', 'XX0001', null, null),
-  (974004, 'AB974004', '丁特约', '男', 1, '0', null, 974, '440101197001010011'),
-  (974005, 'AB974005', '戊特约', '女', 1, '0', null, 974, '440101197202020022');
+  (974801, 'AB974001', '甲公医', '男', 4, '0', 'ZT9701', null, null),
+  (974802, 'AB974002', '乙公医', '女', 4, '0', 'ZT9100', null, null),
+  (974803, 'AB974003', '丙市医', '男', 5, '0', 'XX0001', null, null),
+  (974804, 'AB974004', '丁特约', '男', 1, '0', null, 974, '440101197001010011'),
+  (974805, 'AB974005', '戊特约', '女', 1, '0', null, 974, '440101197202020022');
 insert into BM_TYDWB0 (DWID00, DWBH00, DWMC00, PY0000, SFYX00) values (974, 'T974', '测试特约单位', 'CSTYDW', 'Y');
 insert into SF_GYJZDH (GYJZD0, JZDLB0, HBRQ00, HBSJ00, FPNY00, ZH0000, FPZS00) values
-  (974001, 1, '20190410', '10:00:00', '201904', 1, 2), (974002, 2, '20190410', '15:00:00', '201904', 1, 1),
-  (974003, 1, '20190411', '09:00:00', '201904', 2, 1);
+  (974801, 1, '20190410', '10:00:00', '201904', 1, 2), (974802, 2, '20190410', '15:00:00', '201904', 1, 1),
+  (974803, 1, '20190411', '09:00:00', '201904', 2, 1);
 insert into SF_PJSYQK (PJH000, FZPJH0, PJXH00, BRID00, GHH000, BRZJE0, ZFJE00, JZJE00, FPDYRQ, FPDYSJ, GYJZD0) values
-  (974101, 974101, 'P974101', 974001, 'G974001', 50.00, 2.00, 48.00, '20190410', '09:00:00', 974001),
-  (974102, 974102, 'P974102', 974002, 'G974002', 45.00, 0.00, 45.00, '20190410', '09:10:00', 974001),
-  (974103, 974103, 'P974103', 974003, 'G974003', 12.34, 6.17, 6.17, '20190410', '09:20:00', 974002),
-  (974104, 974104, 'P974104', 974001, 'G974004', 10.00, 1.00, 9.00, '20190411', '09:00:00', 974003);
+  (974101, 974101, 'P974101', 974801, 'G974001', 50.00, 2.00, 48.00, '20190410', '09:00:00', 974801),
+  (974102, 974102, 'P974102', 974802, 'G974002', 45.00, 0.00, 45.00, '20190410', '09:10:00', 974801),
+  (974103, 974103, 'P974103', 974803, 'G974003', 12.34, 6.17, 6.17, '20190410', '09:20:00', 974802),
+  (974104, 974104, 'P974104', 974801, 'G974004', 10.00, 1.00, 9.00, '20190411', '09:00:00', 974803);
 insert into SF_PJSYMX (PJH000, XMBH00, XMMC00, XMJE00, ZFBL00) values
   (974101, 11, '西药费', 20.00, 0.1), (974101, 13, '检查费', 30.00, 0), (974102, 16, '治疗费', 40.00, 0),
   (974102, 29, '无名费', 5.00, 0), (974103, 13, '检查费', 12.34, 0.5), (974104, 11, '西药费', 10.00, 0.1);
 insert into SF_GYZDMX (GYJZD0, XMBH00, XMMC00, XMJE00, XMZFJE) values
-  (974001, 11, '西药费', 20.00, 2.00), (974001, 13, '检查费', 30.00, 0), (974001, 16, '治疗费', 40.00, 0),
-  (974001, 29, '无名费', 5.00, 0), (974002, 13, '检查费', 12.34, 6.17), (974003, 11, '西药费', 10.00, 1.00);
+  (974801, 11, '西药费', 20.00, 2.00), (974801, 13, '检查费', 30.00, 0), (974801, 16, '治疗费', 40.00, 0),
+  (974801, 29, '无名费', 5.00, 0), (974802, 13, '检查费', 12.34, 6.17), (974803, 11, '西药费', 10.00, 1.00);
 insert into bm_yyhsxm (BH0000, hxxmmc, XSXLH0) values ('74', '测试一级', 74), ('7401', '测试二级', 41);
-insert into BM_YYSFXM (SFXMID, XMMC00, SFJE00, HSXMBH) values (974001, '测试检查', 10.00, '7401');
+insert into BM_YYSFXM (SFXMID, XMMC00, SFJE00, HSXMBH) values (974801, '测试检查', 10.00, '7401');
 insert into SF_BRFY00 (DJH000, BRID00, JZDH00, HJJE00, JFLBID, CZRQ00, CZSJ00, CZY000, CZYXM0) values
-  (974201, 974004, 974301, 30.10, 1, '20190410', '08:30:00', 1, '演示收费员'),
-  (974202, 974005, 974302, 20.00, 0, '20190410', '16:00:00', 1, '演示收费员'),
-  (974203, 974005, 0, 7.00, 2, '20190410', '16:30:00', 1, '演示收费员'),
-  (974204, 974004, 0, 99.00, 1, '20190411', '08:30:00', 1, '演示收费员');
+  (974201, 974804, 974301, 30.10, 1, '20190410', '08:30:00', 1, '演示收费员'),
+  (974202, 974805, 974302, 20.00, 0, '20190410', '16:00:00', 1, '演示收费员'),
+  (974203, 974805, 0, 7.00, 2, '20190410', '16:30:00', 1, '演示收费员'),
+  (974204, 974804, 0, 99.00, 1, '20190411', '08:30:00', 1, '演示收费员');
 insert into SF_FYMX00 (DJH000, XMBH00, HJJE00, XH0000, XMMC00, FPXMID, ZFJE00, JZJE00, GFJE00) values
-  (974201, 974001, 20.10, 1, '测试检查', 13, 2.01, 18.09, 0), (974201, 974001, 10.00, 2, '测试检查', 13, 1.00, 8.00, 1.00),
-  (974202, 974001, 20.00, 1, '测试检查', 16, 4.00, 16.00, 0), (974203, 974001, 7.00, 1, '测试检查', 16, 7.00, 0, 0),
-  (974204, 974001, 99.00, 1, '测试检查', 13, 9.90, 89.10, 0);
+  (974201, 974801, 20.10, 1, '测试检查', 13, 2.01, 18.09, 0), (974201, 974801, 10.00, 2, '测试检查', 13, 1.00, 8.00, 1.00),
+  (974202, 974801, 20.00, 1, '测试检查', 16, 4.00, 16.00, 0), (974203, 974801, 7.00, 1, '测试检查', 16, 7.00, 0, 0),
+  (974204, 974801, 99.00, 1, '测试检查', 13, 9.90, 89.10, 0);
 insert into sf_jzb000 (JZDH00, PJH000, BRID00, JZRQ00, JZSJ00, JZY000, HJJE00, ZFJE00, JZJE00, GFJE00) values
-  (974301, 974401, 974004, '20190410', '08:31:00', 1, 30.10, 3.01, 26.09, 1.00),
-  (974302, 974403, 974005, '20190410', '16:01:00', 1, 20.00, 4.00, 16.00, 0);
+  (974301, 974401, 974804, '20190410', '08:31:00', 1, 30.10, 3.01, 26.09, 1.00),
+  (974302, 974403, 974805, '20190410', '16:01:00', 1, 20.00, 4.00, 16.00, 0);
 insert into SF_PJSYQK (PJH000, FZPJH0, PJXH00, BRID00, BRZJE0, PJZT00) values
-  (974401, 974401, 'T0001', 974004, 20.10, '0'), (974402, 974401, 'T0002', 974004, 10.00, '0'),
-  (974403, 974403, 'T0003', 974005, 20.00, '1');
+  (974401, 974401, 'T0001', 974804, 20.10, '0'), (974402, 974401, 'T0002', 974804, 10.00, '0'),
+  (974403, 974403, 'T0003', 974805, 20.00, '1');
 )SQL";
 
 const char* kCleanup = R"SQL(
@@ -93,13 +93,13 @@ delete from SF_PJSYQK where PJH000 between 974100 and 974499;
 delete from sf_jzb000 where JZDH00 between 974300 and 974399;
 delete from SF_FYMX00 where DJH000 between 974200 and 974299;
 delete from SF_BRFY00 where DJH000 between 974200 and 974299;
-delete from BM_YYSFXM where SFXMID = 974001;
+delete from BM_YYSFXM where SFXMID = 974801;
 delete from bm_yyhsxm where BH0000 in ('74', '7401');
-delete from SF_GYZDMX where GYJZD0 between 974001 and 974009;
+delete from SF_GYZDMX where GYJZD0 between 974801 and 974809;
 delete from SF_PJSYMX where PJH000 between 974100 and 974199;
-delete from SF_GYJZDH where GYJZD0 between 974001 and 974009;
+delete from SF_GYJZDH where GYJZD0 between 974801 and 974809;
 delete from BM_TYDWB0 where DWID00 = 974;
-delete from BM_BRXXB0 where BRID00 between 974001 and 974009;
+delete from BM_BRXXB0 where BRID00 between 974801 and 974809;
 delete from BM_GYZTWH where ZTBH00 in ('ZT9', 'ZT97');
 )SQL";
 
@@ -222,7 +222,7 @@ TEST_F(AccountBills, TheAppendedSumNeverCountsATotalRowOfTheBatch) {
                  " (97400001, 1, 'ZT9', 1, 10.00, 1.00, 10.00), (97400001, 2, 'ZT97', 2, 20.01, 0, 20.01),"
                  " (97400001, 3, '9999', 3, 30.01, 1.00, 30.01)");
     testdb::exec("insert into BM_YYSFTJ (ID0000, BMBH00, SFXM51, SFXM50, XMHJ00, YPHJ00, SFXM13) values"
-                 " (97400001, 1, 974001, 2, 95.00, 2.00, 30.00), (97400001, 9999, null, 2, 95.00, 2.00, 30.00)");
+                 " (97400001, 1, 974801, 2, 95.00, 2.00, 30.00), (97400001, 9999, null, 2, 95.00, 2.00, 30.00)");
     dm().RunReport([](DbQuery& r) {
         for (const TReportSql& sql : {AccountBillQueries::ByHead(97400001, {}), AccountBillQueries::ByGroup(97400001, {})}) {
             r.Close();
@@ -249,8 +249,8 @@ TEST_F(AccountBills, ByGroupLaysEachRowOutInFiveRowBlocksOfItsValuedItems) {
     day(w);
     run(w);
     EXPECT_EQ(firstColumn(w.qryResult), QStringList({"1", "1", "合  计"}));
-    EXPECT_EQ(cell(w.qryResult, 2, "XMHJ00"), m("select sum(XMJE00) from SF_GYZDMX where GYJZD0 in (974001, 974002)"));
-    EXPECT_EQ(cell(w.qryResult, 2, "YPHJ00"), m("select sum(XMZFJE) from SF_GYZDMX where GYJZD0 in (974001, 974002)"));
+    EXPECT_EQ(cell(w.qryResult, 2, "XMHJ00"), m("select sum(XMJE00) from SF_GYZDMX where GYJZD0 in (974801, 974802)"));
+    EXPECT_EQ(cell(w.qryResult, 2, "YPHJ00"), m("select sum(XMZFJE) from SF_GYZDMX where GYJZD0 in (974801, 974802)"));
     const TSheetModel& s = w.sheet;
     // three named items carry a total (the nameless one never reaches the sheet)
     EXPECT_EQ(s.RowCount(), 15);
