@@ -168,4 +168,24 @@ TEST_F(ReportMenu, EveryAuditWindowAndTheIntegratedReportsOpenFromTheirEntries) 
     EXPECT_EQ(open, 1);
 }
 
+// The public-medical and contract-unit statements and the look-back queries open anew from their
+// entries of the statistics, report and query menus.
+TEST_F(ReportMenu, EveryStatementAndLookBackWindowOpensFromItsEntry) {
+    MenuTestSession session;
+    auto main = std::make_unique<TfrmMain>();
+    main->show();
+    OpenEveryEntry(*main,
+                   {{"Action_BB_GYYLFHZ", "TfrmMZSF_SGYSBB_TJ0000", "公医门诊医疗费汇总表", "公医委托门诊医疗费报销表"},
+                    {"Action_TJ_GYJZDTJZT", "TFrmMZSF_GYJZDTJZT", "公医记帐单统计(按公医证头)", "公医记帐单统计(按公医证头)"},
+                    {"Action_TJ_GYJZDTJZB", "TFrmMZSF_GYJZDTJZB", "公医记帐单统计(按公医组别)", "公医记帐单统计(按公医组别)"},
+                    {"Action_BB_TYDWJZD", "TfrmMZSF_GZSGYB_TJ0000", "特约单位记账单汇总表", "特约单位记账单汇总表"},
+                    {"Action_BB_TYDWBB", "TfrmMZSF_TYDWFY_BB", "特约单位费用报表", "特约单位费用报表"},
+                    {"Action_BB_TYDWMXBB", "TfrmMZSF_TYDWFY_MXBB", "特约单位费用明细报表", "特约单位费用明细报表"},
+                    {"Action_BB_FYBD00", "TfrmMZSF_FYBD00_RBB000", "门诊费用变动日报表", "门诊费用变动日报表"},
+                    {"Action_CX_SF_BRFBXGCX", "TfrmMZSF_BRFBXG_CX", "费别修改信息查询", "门诊病人费别修改查询"},
+                    {"act_CX_XTCZRZ", "TFrmMzSf_BrXxCzRz", "操作日志查询", "操作日志查询"},
+                    {"Action_CX_JZKGS", "TfrmMZSF_BRJZKGS_CX", "病人就诊卡挂失查询", "门诊病人就诊卡挂失查询"},
+                    {"Action_CX_JSQKCX", "TfrmMZSF_BRJSCX", "门诊结算情况查询", "门诊病人结算查询"}});
+}
+
 }  // namespace test_reportmenu
