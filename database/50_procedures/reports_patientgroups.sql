@@ -4,6 +4,22 @@
 -- SF_LXGBFB retired cadres, SF_CSBRFB charity patients: fee-class numbers separated by commas),
 -- the retired cadres also every patient with an active responsible doctor (SF_LXFZYS).
 
+-- What the health-care fund paid of each settlement, where the settlements keep it: on the
+-- settlement's head invoice (SF_PJSYQK.JJZFE0, written with the scheme's result), else on its
+-- insurance result (SF_YBSF00). A reversal (of a cancellation, a refund or a cancelled
+-- registration) takes back what the settlement it reverses got, whichever invoice it names.
+create view VW_SF_JZJJZF as
+select j.JZDH00, j.BRID00, j.JZRQ00, j.JZSJ00,
+       case when j.CXJZDH <> 0 and j.JZLX00 <> '2'
+            then -coalesce(oq.JJZFE0, oy.JJZFE0, 0) else coalesce(q.JJZFE0, y.JJZFE0, 0) end as JJZFE0
+  from sf_jzb000 j
+  left join SF_PJSYQK q on q.PJH000 = j.PJH000
+  left join SF_YBSF00 y on y.JZDH00 = j.JZDH00
+  left join sf_jzb000 o on o.JZDH00 = j.CXJZDH and j.CXJZDH <> 0 and j.JZLX00 <> '2'
+  left join SF_PJSYQK oq on oq.PJH000 = o.PJH000
+  left join SF_YBSF00 oy on oy.JZDH00 = o.JZDH00;
+CALL kv_grant('VW_SF_JZJJZF', 'read');
+
 -- The fee classes a parameter names; none when it is empty or unset.
 create function kv_group_fee_classes(a_name varchar) returns integer[] language sql stable as $$
     select coalesce(array_agg(trim(v)::integer) filter (where trim(v) ~ '^[0-9]+$'), '{}')
@@ -308,7 +324,7 @@ begin
           left join BM_FPXM00 fp on fp.FPXMID = m.FPXMID
           left join BM_BRXXB0 pt on pt.BRID00 = d.BRID00
           left join IC_YBBRLB ic on ic.YBLB00 = pt.YBLB00 and ic.FBBH00 = coalesce(d.BRFB00, pt.FBBH00)
-          left join sf_jzb000 j on j.JZDH00 = d.JZDH00 and d.JZDH00 <> 0
+          left join VW_SF_JZJJZF j on j.JZDH00 = d.JZDH00 and d.JZDH00 <> 0
          where kv_visit_cost_category(coalesce(d.BRFB00, pt.FBBH00), pt.YBLB00, a_category)
            and (a_twofees or (d.GHFYBZ <> 'Y' and coalesce(j.JJZFE0, 0) = 0))
            and (a_preparations or not (coalesce(yd.ZJBZ00, '0') = '1' or coalesce(fp.XMMC00, '') like '%草药%'))),
