@@ -355,6 +355,7 @@ TReportSpec healthCareDeclaration() {
     s.writesResults = false;
     s.periodCaption = QStringLiteral("统计时间");
     s.printCaption = QStringLiteral("打印列表(&P)");
+    s.printsStayOn = true;
     s.plainGridPrint = false;
     s.list = [](const ReportWindow& w) {
         const TReportPeriod p = w.Period();

@@ -215,6 +215,8 @@ TEST_F(Groups, HealthCareSumsTheFundPerPatientThenCountsAndTotals) {
     TFrmMZSF_BJBRFYHZBB w;
     w.SetUpDefaults();
     week(w);
+    EXPECT_FALSE(w.BtnPrint->isEnabled());
+    EXPECT_FALSE(w.BtnTSDY->isEnabled());
     run(w);
     const TGridQuery& r = *w.qryResult;
     // the demo's fund shares stand on the settlements' insurance results (none has an invoice)
@@ -236,6 +238,11 @@ TEST_F(Groups, HealthCareSumsTheFundPerPatientThenCountsAndTotals) {
     EXPECT_EQ(w.qryResult->DisplayText(0, "HJJE00"), "0");
     EXPECT_EQ(w.qryResult->DisplayText(1, "BRXM00"), "总金额");
     EXPECT_EQ(w.qryResult->DisplayText(1, "HJJE00"), "");
+    EXPECT_TRUE(w.BtnPrint->isEnabled());
+    EXPECT_TRUE(w.BtnTSDY->isEnabled());
+    // a changed period closes the result; the prints, once on, stay on
+    w.edToTime->setTime(QTime(12, 0, 0));
+    EXPECT_FALSE(w.qryResult->Active());
     EXPECT_TRUE(w.BtnPrint->isEnabled());
     EXPECT_TRUE(w.BtnTSDY->isEnabled());
 }
