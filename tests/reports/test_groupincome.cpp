@@ -209,6 +209,17 @@ TEST_F(Groups, CharityRowsAreNumberedAsTheyComeAndNeedAPatientRecord) {
     w.edToTime->setTime(QTime(23, 0, 0));
     EXPECT_FALSE(w.qryResult->Active());
     testdb::exec("delete from SF_FYMX00 where DJH000 = 975900001; delete from SF_BRFY00 where DJH000 = 975900001");
+    // the group's parameter names the fee classes; left empty, the fee classes named 特困 are the group
+    testdb::KeptTables kept({"XT_XTCS00"});
+    const auto counted = [&](const QString& classes) {
+        testdb::exec("update XT_XTCS00 set VALUE0 = '" + classes + "' where NAME00 = 'SF_CSBRFB'");
+        week(w);
+        run(w);
+        return QString::number(w.qryResult->RecordCount());
+    };
+    EXPECT_EQ(counted("61"), q("select count(distinct d.BRID00) " + weekLines("d.BRFB00 = 61")));
+    EXPECT_EQ(counted(""), patients);
+    EXPECT_EQ(counted(" , x"), patients);
 }
 
 TEST_F(Groups, HealthCareSumsTheFundPerPatientThenCountsAndTotals) {
