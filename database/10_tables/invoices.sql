@@ -73,6 +73,9 @@ CALL kv_grant('YF_MZCF00', 'desk');
 create index YF_MZCF00_DJH000 on YF_MZCF00 (DJH000);
 create index YF_MZCF00_BRID00 on YF_MZCF00 (BRID00, GHH000);
 create index YF_MZCF00_BCCFH0 on YF_MZCF00 (BCCFH0);  -- the reversals of a prescription
+-- when the pharmacy dispensed it (the in-house preparations report counts by it); empty until then
+alter table YF_MZCF00 add column FYRQ00 varchar(8), add column FYSJ00 varchar(8);
+create index YF_MZCF00_FYRQ00 on YF_MZCF00 (FYRQ00) where FYRQ00 is not null;
 create table YF_CFDL00 (            -- pharmacy call queue
     DLXH00  numeric(14) primary key,
     CFLSH0  numeric(14) not null,

@@ -11,12 +11,15 @@ CALL kv_grant('kv_sf_scheme_binds', 'desk');
 
 -- The scheme's fund part booked on the charge's settlement: the scheme settled every line whole, so
 -- the settlement holds no account or other part; the patient's cash is the total less the fund's
--- part, on the settlement, its invoice and its cash line. Returns the refusal, '' when booked.
+-- part, on the settlement, its invoice and its cash line; the fund's part is a payment line of its
+-- own under a document of its own (as the front server's charge books it, and the refund gives it
+-- back). Returns the refusal, '' when booked.
 create function kv_sf_scheme_share(p_jzdh numeric, p_jsywh varchar, p_fund numeric) returns varchar
 language plpgsql as $$
 declare
     j sf_jzb000%rowtype;
     v_cash numeric;
+    v_czy numeric := kv_operator_or(null);
 begin
     select * into j from sf_jzb000 where JZDH00 = p_jzdh for update;
     if not found then
@@ -33,6 +36,13 @@ begin
     update SF_PJSYQK set ZFJE00 = v_cash, XJJE00 = v_cash, XJFKJE = v_cash, TCJJZF = coalesce(p_fund, 0)
      where PJH000 = j.PJH000;
     update SF_BRJFB0 set JFJE00 = v_cash where DJH000 = j.JFDJH0 and XH0000 = 1;
+    if coalesce(p_fund, 0) <> 0 then
+        insert into SF_BRJFB0 (DJH000, XH0000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JFBZ00, JFCZY0,
+                               CZYXM0, JZDH00, PJH000)
+        values (nextval('SQ_SF_BRJFB0_DJH000'), 1, j.BRID00, 0, p_fund,
+                to_char(sysdate(), 'YYYYMMDD'), to_char(sysdate(), 'HH24:MI:SS'), 2, '医保统筹', '0', v_czy,
+                (select ZWXM00 from BM_YGBM00 where YGBH00 = v_czy), p_jzdh, j.PJH000::text);
+    end if;
     return '';
 end $$;
 CALL kv_grant('kv_sf_scheme_share', 'owner');  -- a step of the charge's entries

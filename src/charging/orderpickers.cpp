@@ -71,6 +71,8 @@ void fill(QTableWidget* t, DbQuery& q, const QStringList& fields) {
             t->setItem(r, c, it);
         }
     }
+    // the amounts right of the names stay in sight without scrolling
+    if (t->rowCount() > 0) t->resizeColumnsToContents();
 }
 
 QPushButton* button(QWidget* parent, QHBoxLayout* box, const QString& name, const QString& caption) {

@@ -190,9 +190,16 @@ ResidentSchemeSubmitter::Outcome ResidentSchemeSubmitter::Submit(const QList<TBr
     s.preEstimate = in.preEstimate;
     returned_.clear();
     try {
-        if (!in.preEstimate) s.docNo = GetSequenceValue(QStringLiteral("SQ_SF_BRJFB0_DJH000"));
         QString refusal;
         dm().RunShortTransaction([&](DbQuery& q) {
+            // drawn in the journal's own unit: a refused submission leaves the desk's unit untouched
+            if (!in.preEstimate) {
+                q.SetSql(QStringLiteral("select nextval(CAST(:seq AS regclass)) as num"));
+                q.Bind(QStringLiteral("seq"), QStringLiteral("SQ_SF_BRJFB0_DJH000"));
+                q.Open();
+                s.docNo = q.Field(0).AsInt64();
+                q.Close();
+            }
             StoredProc p(QStringLiteral("SP_SF_PYJMYBJL_ADD"));
             p.In("AD_BRID00", in.patientId).In("AD_GHID00", in.visitId)
                 .In("AS_PYWLSH", in.preEstimate ? QStringLiteral("预估算") : QString::number(s.docNo))
@@ -257,8 +264,8 @@ ResidentSchemeSubmitter::Outcome ResidentSchemeSubmitter::Submit(const QList<TBr
         } questions[] = {{s.secondReturn, "医保返回该病人为二次返院，确定继续操作吗？"}, {s.referral, "医保返回该病人为转诊转院，确定继续操作吗？"}};
         for (const auto& qn : questions) {
             if (!rsFlagged(qn.flag)) continue;
-            if (!AskYesNo(QString::fromUtf8(qn.text), QStringLiteral("提示"))) {
-                return Withdraw(s, true) ? Outcome::Stopped : Outcome::LeftOpen;
+            if (!AskYesNoDefaultNo(QString::fromUtf8(qn.text), QStringLiteral("提示"), false)) {
+                return Withdraw(s, true, true) ? Outcome::Stopped : Outcome::LeftOpen;
             }
         }
     }
@@ -366,7 +373,7 @@ bool ResidentSchemeSubmitter::record(const TResidentSubmission& s, const TReside
     return refusal.isEmpty();
 }
 
-bool ResidentSchemeSubmitter::Withdraw(TResidentSubmission& s, bool quiet) {
+bool ResidentSchemeSubmitter::Withdraw(TResidentSubmission& s, bool quiet, bool registrationOnly) {
     if (!s.active()) return true;
     // each call once: a withdrawal tried again goes on after the last one that succeeded
     struct Step {
@@ -375,7 +382,8 @@ bool ResidentSchemeSubmitter::Withdraw(TResidentSubmission& s, bool quiet) {
     };
     QList<Step> steps;
     if (s.settled) steps << Step{"2005", kCancelSettlement};
-    steps << Step{"2010", kUndoItems} << Step{"2003", kCancelRegistration};
+    if (!registrationOnly) steps << Step{"2010", kUndoItems};
+    steps << Step{"2003", kCancelRegistration};
     bool skipping = !s.doneWithdrawal.isEmpty();
     for (const Step& st : steps) {
         const QString no = QString::fromLatin1(st.no);

@@ -95,7 +95,8 @@ public:
     Outcome Submit(const QList<TBridgeItemRow>& items, const TResidentSubmissionInput& in, TResidentSubmission& s);
     // Withdraws at the scheme (2005 after a settlement, 2010, 2003) and deletes the uncharged record;
     // true when every call succeeded. False keeps it listed, saying which call failed.
-    bool Withdraw(TResidentSubmission& s, bool quiet = false);
+    // `registrationOnly`: only the registration is taken back (2003), as after a declined question.
+    bool Withdraw(TResidentSubmission& s, bool quiet = false, bool registrationOnly = false);
     // An open journal row withdrawn the same way (its calls resumed after the last one that succeeded).
     bool WithdrawOpen(const TResidentOpenSubmission& open);
     // The visit registration alone cancelled (2003); true when the scheme confirmed it.

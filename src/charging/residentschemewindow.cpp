@@ -65,12 +65,12 @@ void TfrmMZSF_FYXX00_ResidentsBase::ApplyResidentState() {
     if (!submit) return;
     const bool filled = !rwText(*this, "edHJJE00").isEmpty() && !rwText(*this, "edFPXH00").isEmpty();
     const bool submitted = submission_.active();
-    submit->setEnabled(filled && !submitted && !busy_);
-    if (QPushButton* pre = PreEstimateButton()) pre->setEnabled(filled && !submitted && !busy_);
+    submit->setEnabled(filled && !submitted && !busy_ && !charged_);
+    if (QPushButton* pre = PreEstimateButton()) pre->setEnabled(filled && !submitted && !busy_ && !charged_);
     WithdrawButton()->setEnabled(submitted && !busy_);
     if (busy_) OkButton()->setEnabled(false);
     // what the scheme settled is what is charged: the rows stay as they were sent
-    Grid()->setEnabled(!submitted);
+    Grid()->setEnabled(!submitted && !charged_);
 }
 
 void TfrmMZSF_FYXX00_ResidentsBase::showEvent(QShowEvent* event) {
@@ -137,7 +137,7 @@ int TfrmMZSF_FYXX00_ResidentsBase::CountShelfComponentRows() const {
 }
 
 void TfrmMZSF_FYXX00_ResidentsBase::SubmitSpecialItems() {
-    if (busy_ || submission_.active()) return;  // a second press while the first runs sends nothing
+    if (busy_ || charged_ || submission_.active()) return;  // a second press while the first runs sends nothing
     busy_ = true;
     ApplyResidentState();
     QPointer<TfrmMZSF_FYXX00_ResidentsBase> self(this);
@@ -243,6 +243,7 @@ void TfrmMZSF_FYXX00_ResidentsBase::btnOKClick() {
 
 void TfrmMZSF_FYXX00_ResidentsBase::SchemeCharged() {
     submission_ = TResidentSubmission();  // charged and bound: nothing left to withdraw
+    charged_ = true;
     ApplyResidentState();
 }
 

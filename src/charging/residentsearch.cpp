@@ -64,6 +64,16 @@ void TfrmMZSF_FYXX00_Search_pyjmmt::OpenSelectedVisit() {
         // the hand-over in its order; the card read of the general search has no part here
         FillFeeEntryWindow(w, visit, Mode, RegistrationRestriction, TypedCardNo, TAccountReadValues(), QStringLiteral("pyjmmt"));
         w->show();
+        // the search stays open for the next patient, behind the fee window it opened
+        QWidget* top = w->window();
+        top->raise();
+        top->activateWindow();
+        w->setFocus();
+        // and comes forward again when that window is done
+        connect(w, &QObject::destroyed, this, [this] {
+            raise();
+            activateWindow();
+        });
         lastOpened_ = w;
     } catch (const EDatabaseError& e) {
         ShowDbError(QStringLiteral("错误"), QStringLiteral("打开病人信息失败"), e.message());

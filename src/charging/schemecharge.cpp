@@ -214,8 +214,8 @@ bool TfrmMZSF_FYXX00_SchemeBase::SaveCharge() {
     SetChargeAwaitsPayment(false);
     CommitWork();  // nothing due opened no dialog to commit it
     settlement_ = TSchemeSettlement();
-    SchemeCharged();
     ApplyState();
+    SchemeCharged();  // the scheme's own window has the last word on its buttons
     try {
         PrintChargeInvoices();
         if (scOn(P.SF_SFDYQD)) PrintPrescriptionFeeList(QString::number(SettlementNo), scText(*this, "edMZH000"));

@@ -353,7 +353,9 @@ void TfrmMZSF_pyjmyb_tsbz::btnSelectClick() {
 }
 
 void TfrmMZSF_pyjmyb_tsbz::BtnClockClick() {
-    if (tickedCount() > 0 && !AskYesNo(QStringLiteral("您已经有选择了病种！,确定要放弃所选的病种吗？"), QStringLiteral("确认"))) return;
+    if (tickedCount() > 0 &&
+        !AskYesNoDefaultNo(QStringLiteral("您已经有选择了病种！,确定要放弃所选的病种吗？"), QStringLiteral("确认"), false))
+        return;
     SelectedDiseaseCode.clear();
     SelectedApprovalNo.clear();
     reject();

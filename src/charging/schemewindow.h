@@ -237,6 +237,7 @@ private:
     TResidentSubmission submission_;
     bool busy_ = false;
     bool offered_ = false;
+    bool charged_ = false;  // the charge went through: nothing more is sent from this window
 };
 
 // Residents' special items (番禺居民门特).

@@ -399,6 +399,32 @@ TfrmMZSF_MZKSSRFCBB_Print::TfrmMZSF_MZKSSRFCBB_Print() {
     sum.add(GrLabel(QStringLiteral("QRLabel1"), 0, 9, 20, QStringLiteral("  ")));
 }
 
+TfrmMZSF_MZYSSRJJBB_Print::TfrmMZSF_MZYSSRJJBB_Print() {
+    SetUpForm(297, QStringLiteral("QrbTitle"));
+    Report.title = QStringLiteral("门诊医生奖金收入分配报表");
+    Report.marginLeftMm = Report.marginTopMm = Report.marginRightMm = Report.marginBottomMm = 10;
+    const double w = Report.printableWidth();
+    const ReportFontSpec line = GrFont(11);
+    ReportBand& title = Report.addBand(ReportBand::PageHeader, 17, QStringLiteral("PageHeaderBand1"));
+    title.add(ReportItem::MakeLabel(QStringLiteral("QrbTitle"), QRectF(0, 0.5, w, 6), QStringLiteral("门诊医生奖金收入分配报表"),
+                                    GrFont(12, true), Qt::AlignHCenter | Qt::AlignVCenter));
+    const double r = w - 40;
+    title.add(GrLabel(QStringLiteral("QRLabel2"), r, 7, 4, QStringLiteral("共")));
+    title.add(GrLabel(QStringLiteral("qrlbZGYS"), r + 4, 7, 8, QString::fromUtf16(kPageCountToken), Qt::AlignCenter));
+    title.add(GrLabel(QStringLiteral("QRLabel3"), r + 12, 7, 5, QStringLiteral("页")));
+    title.add(GrLabel(QStringLiteral("QRLabel4"), r + 19, 7, 4, QStringLiteral("第")));
+    title.add(ReportItem::MakePageNumber(QStringLiteral("QRSysData1"), QRectF(r + 23, 7, 8, 4.2), QString::fromUtf16(kPageNoToken),
+                                         GrFont(9)));
+    title.add(GrLabel(QStringLiteral("QRLabel5"), r + 31, 7, 5, QStringLiteral("页")));
+    title.add(GrLabel(QStringLiteral("lblYY"), 0, 12, w - 30, QString(), Qt::AlignLeft | Qt::AlignVCenter, line));
+    title.add(GrLabel(QStringLiteral("QRLabel8"), w - 30, 12, 30, QStringLiteral("单位：元"), Qt::AlignRight | Qt::AlignVCenter, line));
+    Report.addBand(ReportBand::ColumnHeader, 24 * kGrPxMm, ColumnHeaderBandName);
+    Report.addBand(ReportBand::Detail, 24 * kGrPxMm, DetailBandName);
+    ReportBand& sum = Report.addBand(ReportBand::Summary, 12, SummaryBandName);
+    sum.newPageBefore = true;
+    sum.add(GrLabel(QStringLiteral("QrlFooter"), 0, 3, w, QString(), Qt::AlignLeft | Qt::AlignVCenter, line));
+}
+
 bool PreviewGridReportHost(TGridReportHost& host, const std::function<void(TGridReportHost&)>& build, bool withErrorText) {
     try {
         build(host);

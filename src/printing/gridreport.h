@@ -137,6 +137,13 @@ public:
     TfrmMZSF_MZKSSRFCBB_Print();
 };
 
+// The doctors' bonus report: the title centred over the page total and page number, the period and
+// unit line, the grid's bands, the signature footer on a page of its own.
+class TfrmMZSF_MZYSSRJJBB_Print : public TGridReportHost {
+public:
+    TfrmMZSF_MZYSSRJJBB_Print();
+};
+
 // Prepares the host's report and shows it in the shared preview as a report (modal). Errors of
 // the building, preparing or showing show "系统出现故障!请稍后重试!" (followed by the error text
 // when `withErrorText`) titled "警告"; false then.

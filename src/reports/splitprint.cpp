@@ -32,7 +32,10 @@ TSplitPrint SplitPrintOfParameters() {
 }
 
 int SplitRowPages(int records, const TSplitPrint& s) { return splitRoundedUp(records, s.rowsPerBlock); }
-int SplitColumnPages(int gridColumns, const TSplitPrint& s) { return splitRoundedUp(gridColumns - 1, s.columnsPerBlock); }
+int SplitColumnPages(int gridColumns, const TSplitPrint& s) {
+    if (s.onePageMore) return s.columnsPerBlock > 0 ? gridColumns / s.columnsPerBlock + 1 : 0;
+    return splitRoundedUp(gridColumns - 1, s.columnsPerBlock);
+}
 
 void FillSplitSheet(TSheetModel& sheet, const TDBGridEh* grid, const TSplitPrint& s) {
     if (s.rowsPerBlock <= 0 || s.columnsPerBlock <= 0) throw std::runtime_error("split print without block size");
@@ -96,6 +99,10 @@ void PrintSplitSheet(TSheetModel& sheet, const TDBGridEh* grid, const TSplitPrin
     } catch (const std::exception&) {
         ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("拆分打印失败!"), IconInformation);
     }
+    PrintFilledSheet(sheet);
+}
+
+void PrintFilledSheet(const TSheetModel& sheet) {
     try {
         QString printer;
         if (!ShowPrinterSetup(nullptr, printer)) return;

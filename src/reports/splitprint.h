@@ -13,6 +13,9 @@ struct TSplitPrint {
     int columnsPerBlock = 0;   // SF_EJBBCFLS
     QString title, period, signature;  // the signature followed by today's date
     std::function<QString(int record)> rowLabel;
+    // Column pages as the share reports count them: the shown columns divided by the columns per
+    // block, plus one also when nothing remains (so a last page may hold the row labels only).
+    bool onePageMore = false;
 };
 
 // Whether a print of a grid of `gridColumns` columns takes the split route: switched on
@@ -21,7 +24,7 @@ bool UseSplitPrint(int gridColumns);
 TSplitPrint SplitPrintOfParameters();
 
 // Row pages (records / rows per block, rounded up) and column pages ((shown columns - 1) /
-// columns per block, rounded up).
+// columns per block, rounded up; or shown columns / columns per block + 1).
 int SplitRowPages(int records, const TSplitPrint& s);
 int SplitColumnPages(int gridColumns, const TSplitPrint& s);
 
@@ -31,3 +34,5 @@ void FillSplitSheet(TSheetModel& sheet, const TDBGridEh* grid, const TSplitPrint
 // The button's route: the sheet filled (a failure shows "拆分打印失败!" / "提示") and printed with
 // the print dialog (a failure of the printing is ignored).
 void PrintSplitSheet(TSheetModel& sheet, const TDBGridEh* grid, const TSplitPrint& s);
+// The sheet as it stands, printed with the print dialog (a failure of the printing is ignored).
+void PrintFilledSheet(const TSheetModel& sheet);

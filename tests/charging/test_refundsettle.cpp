@@ -1140,10 +1140,11 @@ TEST_F(RefundSettle, AnEmployeeSchemeWindowsChargeIsRefundedWhole) {
     EXPECT_EQ(q("select count(*) from SF_PYYBDJ where BRID00 = 9851 and CXZT00 in ('0', '1')"), "0");
     EXPECT_EQ(q("select (TJRQ00 = to_char(current_date, 'YYYYMMDD'))::text from SF_PYYBDJ where BRID00 = 9851 and PZJE00 < 0"),
               "true");
-    // the patient paid 36.00 of it and gets 36.00 back; the fund's 54.00 goes back at the scheme
+    // the patient paid 36.00 of it and gets 36.00 back; the fund's 54.00 goes back at the scheme, its
+    // payment line with it
     EXPECT_EQ(q("select string_agg(concat(ZFFS00, ':', JFJE00), ',' order by ZFFS00) from SF_BRJFB0 where JFLBID = 0"
                 " and JZDH00 = (select JZDH00 from SF_JZB000 where CXJZDH = " + settlement + " and JZLX00 = '2')"),
-              "1:-36.00");
+              "1:-36.00,2:-54.00");
     EXPECT_EQ(q("select sum(JFJE00)::text from SF_BRJFB0 where JFLBID = 0 and (JZDH00 = " + settlement +
                 " or JZDH00 in (select JZDH00 from SF_JZB000 where CXJZDH = " + settlement + " and JZLX00 = '2'))"),
               "0.00");

@@ -28,6 +28,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
@@ -43,6 +44,13 @@ QStringList boxTexts() {
     return r;
 }
 std::string boxes() { return boxTexts().join('|').toStdString(); }
+
+QString pdfText(const QString& file) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
 
 class ResidentScheme : public DbTest {
 protected:
@@ -169,6 +177,9 @@ protected:
         auto* w = qobject_cast<TfrmMZSF_FYXX00_ResidentsBase*>(s->LastOpened());
         if (w) {
             windows_ << w;
+            // the fee window comes to the front; the search stays open behind it
+            EXPECT_TRUE(QTest::qWaitForWindowActive(w->window()));
+            EXPECT_TRUE(s->isVisible());
             w->ImportDocument(order(regNo), "1");
             w->PriceRow();
         }
@@ -180,9 +191,10 @@ protected:
     // confirmed or not after `look`, the payment confirmed or not.
     struct Desk {
         QList<bool> answers;
-        int line = 1;
+        int line = 1;  // -1: 取消(X)
         bool confirm = true, payConfirm = true;
         std::function<void(TfrmMZSF_PYYBSFXX*)> look;
+        std::function<void(QMessageBox*)> atBox;  // sees each box before it is answered
         QStringList asked;
     };
     Desk desk_;
@@ -191,6 +203,7 @@ protected:
             drive();
             if (auto* box = qobject_cast<QMessageBox*>(d)) {
                 desk_.asked << box->text();
+                if (desk_.atBox) desk_.atBox(box);
                 QAbstractButton *yes = nullptr, *no = nullptr;
                 for (QAbstractButton* b : box->buttons()) {
                     const auto role = box->buttonRole(b);
@@ -203,6 +216,10 @@ protected:
                 return;
             }
             if (auto* dlg = qobject_cast<TfrmMZSF_pyjmyb_tsbz*>(d)) {
+                if (desk_.line < 0) {
+                    dlg->BtnClock->click();
+                    return;
+                }
                 if (desk_.line > 0) dlg->ckTSBZ00->item(desk_.line)->setCheckState(Qt::Checked);
                 dlg->btnSelect->click();
                 return;
@@ -283,7 +300,22 @@ TEST_F(ResidentScheme, SpecialItemsFromTheSearchToTheInvoice) {
         EXPECT_TRUE(s->btnOK->isVisible());
         s->grab().save("/tmp/residents-settlement.png");
     };
+    // once charged, nothing more is sent from the window while it prints and asks
+    bool askedNext = false;
+    QPointer<TfrmMZSF_FYXX00_ResidentsBase> charged(w);
+    desk_.atBox = [&](QMessageBox* b) {
+        if (!b->text().startsWith("病人费用登记成功") || !charged) return;
+        askedNext = true;
+        EXPECT_FALSE(charged->SubmitButton()->isEnabled());
+        EXPECT_FALSE(charged->PreEstimateButton()->isEnabled());
+    };
     submit(w);
+    desk_.atBox = nullptr;
+    EXPECT_TRUE(askedNext) << boxes();
+    // the charged window is gone; its search is in front, ready for the next patient
+    EXPECT_TRUE(QTest::qWaitFor([&] { return charged.isNull(); }));
+    ASSERT_FALSE(shownSearch_.isNull());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(shownSearch_.data()));
     EXPECT_EQ(runs(), QStringList({"2001", "3001", "2006", "2004"})) << boxes();
     // the package's three components first (XMXH from 0), then the order
     const QStringList rows = simLog("EndRow ");
@@ -303,9 +335,42 @@ TEST_F(ResidentScheme, SpecialItemsFromTheSearchToTheInvoice) {
     EXPECT_EQ(q("select concat_ws('|', j.HJJE00, j.TCJJZF, j.ZFJE00) from SF_JZB000 j join SF_PYJMYB y on y.JZDH00 = j.JZDH00 "
                 "where y.BRID00 = 9855"),
               "58.32|34.99|23.33");
+    // the fund's part is a payment line of its own beside the patient's cash
+    EXPECT_EQ(q("select concat_ws('|', sum(b.JFJE00), sum(b.JFJE00) filter (where b.ZFFSMC = '医保统筹' and b.ZFFS00 = 2), "
+                "count(*) filter (where b.ZFFSMC = '医保统筹')) from SF_BRJFB0 b join SF_PYJMYB y on y.JZDH00 = b.JZDH00 "
+                "where y.BRID00 = 9855"),
+              "58.32|34.99|1");
     ASSERT_TRUE(QFileInfo::exists(pdf_)) << boxes();
+    // the invoice of an insured patient: the fund's part, the patient's part and the cash paid
+    const QString invoice = pdfText(pdf_);
+    EXPECT_TRUE(invoice.contains("34.99") && invoice.contains("23.33") && invoice.contains("58.32") &&
+                invoice.contains("PJ00009855") && invoice.contains("中成药费") && !invoice.contains("西药费"))
+        << invoice.toStdString();
     QFile::remove("/tmp/residents-invoice.pdf");
     QFile::copy(pdf_, "/tmp/residents-invoice.pdf");
+}
+
+// 取消(X) in the disease choice still opens the special-item window, without a disease or approval;
+// the registration then sends both empty.
+TEST_F(ResidentScheme, ACancelledDiseaseChoiceOpensTheVisitWithoutAnApproval) {
+    TfrmMZSF_FYXX00_ResidentsBase* w = viaSearch("000000009855", -1);
+    ASSERT_NE(w, nullptr) << boxes();
+    EXPECT_TRUE(ResidentSchemeVisit.DiseaseCode.isEmpty());
+    EXPECT_TRUE(ResidentSchemeVisit.ApprovalNo.isEmpty());
+    EXPECT_EQ(ResidentSchemeVisit.CardNo, "PJ00009855");
+    forgetCalls();
+    desk_.confirm = false;
+    drive();
+    submit(w);
+    EXPECT_EQ(runs().value(0), "2001") << boxes();
+    const QStringList sent = simLog("SetParam ");
+    for (const char* name : {"BZMC", "BZDM", "TZDXSPH"}) {
+        const QString n = QLatin1String(name);
+        EXPECT_FALSE(sent.filter(QRegularExpression(QStringLiteral("^SetParam \\d+ %1=$").arg(n))).isEmpty()) << name;
+        EXPECT_TRUE(sent.filter(QRegularExpression(QStringLiteral("^SetParam \\d+ %1=.").arg(n))).isEmpty())
+            << name << " " << sent.join('\n').toStdString();
+    }
+    EXPECT_EQ(heldAtScheme(lastVisitRecord()), "");
 }
 
 // A pre-estimate draws nothing and records nothing: the figures under "预估算:" with only "退出(&X)",
@@ -349,6 +414,7 @@ TEST_F(ResidentScheme, TheChronicVisitFromF5IsWithdrawnThenCharged) {
     QTest::keyClick(s->edGHH000, Qt::Key_Return);
     ASSERT_EQ(s->Rows().size(), 1) << boxes();
     desk_.line = 2;
+    desk_.answers = {false};  // an insured patient: her account at the city's interface is not read
     drive();
     QTest::keyClick(s->DBGrid1, Qt::Key_Return);
     QApplication::processEvents();
@@ -380,6 +446,11 @@ TEST_F(ResidentScheme, TheChronicVisitFromF5IsWithdrawnThenCharged) {
     EXPECT_EQ(q("select concat_ws('|', CXZT00, JZLB00, PBZDM0, PTZSPH) from SF_PYJMYB where BRID00 = 9852 and PJZJLH = '" + second + "'"),
               "1|12|MM002|TZ20260102")
         << boxes();
+    EXPECT_EQ(desk_.asked.value(0), "该病人是医保病人,是否要先读取该病人医保账户信息?");
+    // the invoice: the fund's part beside the patient's
+    const QString fund = q("select to_char(SBZFJE, 'FM999990.00') from SF_PYJMYB where BRID00 = 9852 and PJZJLH = '" + second + "'");
+    const QString invoice = pdfText(pdf_);
+    EXPECT_TRUE(!fund.isEmpty() && invoice.contains(fund) && invoice.contains("PJ00009852")) << fund.toStdString() << invoice.toStdString();
 }
 
 // The failure table: each failure of the scheme's calls and answers, and the hospital's own, ends
@@ -589,6 +660,32 @@ TEST_F(ResidentScheme, ADoubleSubmitMakesOneExchange) {
     EXPECT_EQ(q("select count(*) from SF_PYJMYB where BRID00 = 9855 and CXZT00 = '1'"), "1");
 }
 
+// A second return and a referral are asked in turn, without an icon; No to the second takes the
+// registration back and nothing more is sent.
+TEST_F(ResidentScheme, TheSchemesTwoQuestionsAskWithoutAnIcon) {
+    scenario("[f2001]\nZYBZ=1\nECFYSPBZ=1");
+    TfrmMZSF_FYXX00_ResidentsBase* w = direct("pyjmmt", "000000009855");
+    ASSERT_NE(w, nullptr);
+    forgetCalls();
+    DialogHook::clear();
+    desk_.answers = {true, false};
+    drive();
+    submit(w);
+    QList<DialogHook::Shown> asked;
+    for (const DialogHook::Shown& s : DialogHook::shown())
+        if (s.text.startsWith("医保返回该病人为")) asked << s;
+    ASSERT_EQ(asked.size(), 2) << boxes();
+    EXPECT_EQ(asked[0].text, "医保返回该病人为二次返院，确定继续操作吗？");
+    EXPECT_EQ(asked[1].text, "医保返回该病人为转诊转院，确定继续操作吗？");
+    for (const DialogHook::Shown& s : asked) {
+        EXPECT_EQ(s.title, "提示");
+        EXPECT_EQ(s.icon, int(IconNone));
+    }
+    EXPECT_EQ(runs(), QStringList({"2001", "2003"})) << boxes();
+    EXPECT_EQ(heldAtScheme(lastVisitRecord()), "");
+    EXPECT_EQ(q("select count(*) from SF_PYJMYB where BRID00 = 9855"), "0");
+}
+
 // A package whose quantity or conversion is 0 is refused before anything is sent.
 TEST_F(ResidentScheme, AZeroPackageIsRefusedBeforeTheScheme) {
     for (const char* broken : {"update YF_YPCF00 set SL0000 = 0 where GZBH00 = 'XD001' and FLAG00 = '1'",
@@ -718,6 +815,7 @@ TEST_F(ResidentScheme, TheDiseaseChoiceShowsThePersonAndTakesOneApproval) {
     DialogHook::pushAnswer(false);
     e.BtnClockClick();
     EXPECT_EQ(boxTexts(), QStringList({"您已经有选择了病种！,确定要放弃所选的病种吗？"}));
+    EXPECT_EQ(DialogHook::shown().last().icon, int(IconNone));
     InsuredPersonData.clear();
     b.BridgeResultTable.clear();
 }

@@ -119,7 +119,7 @@ TEST_F(SchemeWindows, EachWindowSplitsByItsOwnRule) {
     struct Case {
         std::function<TfrmMZSF_FYXX00_SchemeBase*()> make;
         const char* insuranceName;
-        qint64 patient;  // 9854 is insured, 9852 has no insurance id
+        qint64 patient;  // 9854 is insured, 9851 has no insurance id
         const char* cash;
         const char* account;
         const char* other;
@@ -128,7 +128,7 @@ TEST_F(SchemeWindows, EachWindowSplitsByItsOwnRule) {
         {[&] { return bare<TfrmMZSF_FYXX00_REG000_pyjmmt>(); }, "城镇职工", 0, "3.60", "14.40", "2.00"},
         {[&] { return bare<TfrmMZSF_FYXX00_REG000_pyjmmt>(); }, "番禺居民医保", 0, "20.00", "0.00", "0.00"},
         {[&] { return bare<TfrmMZSF_FYXX00_REG000_pyjmyb>(); }, "番禺居民医保(门慢)", 0, "20.00", "0.00", "0.00"},
-        {[&] { return bare<TfrmMZSF_FYXX00_REG000_gdyb>(); }, "广州医保", 9852, "3.60", "14.40", "2.00"},
+        {[&] { return bare<TfrmMZSF_FYXX00_REG000_gdyb>(); }, "广州医保", 9851, "3.60", "14.40", "2.00"},
         {[&] { return bare<TfrmMZSF_FYXX00_REG000_gdmt>(); }, "广州门特", 9854, "20.00", "0.00", "0.00"},
         {[&] { return bare<TfrmMZSF_FYXX00_REG000_gtyb>(); }, "广铁医保", 0, "20.00", "0.00", "0.00"},
         {[&] { return bare<TfrmMZSF_FYXX00_REG000_gtyb>(); }, "自费", 9854, "3.60", "14.40", "2.00"},
@@ -594,7 +594,7 @@ TEST_F(SchemeWindows, OneVisitInTwoWindowsAndTwoPatientsSideBySide) {
     ASSERT_NE(gd, nullptr);
     EXPECT_TRUE(gd->FullSelfPay());
     EXPECT_TRUE(first->FullSelfPay());
-    EXPECT_EQ(first->InsuranceId, "");
+    EXPECT_EQ(first->InsuranceId, "PJ00009852");  // the residents' rule goes by the insurance name
     EXPECT_EQ(gd->InsuranceId, "440106197005050011");
     const int drug = rowOf(gd->Model().rows, "二甲双胍片");
     ASSERT_GT(drug, 0);
