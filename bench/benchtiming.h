@@ -128,6 +128,15 @@ inline void reportRatio(const char* what, double ms, double bareMs) {
     tableRow(QString::fromUtf8(what), ms, bareMs, "ms");
 }
 
+// The machine's load beside a figure: the ratios of a shared machine read against it.
+inline void reportMachineLoad() {
+    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+        char line[128] = {};
+        if (std::fgets(line, sizeof line, f)) std::printf("load average: %s", line);
+        std::fclose(f);
+    }
+}
+
 // A figure without a bare side (a count, a time alone).
 inline void reportFigure(const char* what, double value, const char* unit) {
     std::printf("%-46s %9.3f %s\n", what, value, unit);

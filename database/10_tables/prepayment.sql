@@ -53,6 +53,8 @@ create index SF_BRJFB0_JZDH00 on SF_BRJFB0 (JZDH00, ZFFS00);
 create index SF_BRJFB0_JFLB_RQ on SF_BRJFB0 (JFLBID, JFRQ00, JFSJ00);
 -- a receipt's movements (the reprint and the void find them by it)
 create index SF_BRJFB0_PJH on SF_BRJFB0 (PJH000);
+-- a payment line's account number as the account-category look-up compares it, trimmed
+create index SF_BRJFB0_ZPZH00_TRIM on SF_BRJFB0 (trim(ZPZH00));
 
 create table BM_YBYCJL (            -- exception records of interface payments
     JLID00 varchar(20) primary key,

@@ -118,6 +118,8 @@ begin
         end if;
         if AS_CZBZ00 = '2' then
             update SF_BRZHXX set SFDJ00 = '2' where BRID00 = AD_BRID00 and JFLBID = AD_JFLBID;
+            -- the cards handed back: the card-business journal's returns
+            perform kv_card_journal(ICKH00, 'C', 0, AD_CZY000) from IC_YHXX00 where BRID00 = AD_BRID00 and ZT0000 = '1';
             update IC_YHXX00 set ZT0000 = '3' where BRID00 = AD_BRID00 and ZT0000 = '1';
         end if;
     exception when others then

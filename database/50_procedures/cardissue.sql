@@ -263,6 +263,7 @@ begin
                SFDM00 = case when v_dep > 0 then v_item else SFDM00 end,
                YGBH00 = case when coalesce(AD_YGBH00, -1) >= 1 then AD_YGBH00::integer else YGBH00 end
          where ICKH00 = v_card;
+        perform kv_card_journal(v_card, case when coalesce(AD_YGBH00, -1) >= 1 then '2' else '1' end, v_dep, AD_CZY000, v_now);
     end if;
     if AS_SFSBLF = 'Y' then
         select trim(VALUE0) into v_item from XT_XTCS00 where NAME00 = 'SF_BLGBFSFXMBH';
@@ -365,6 +366,9 @@ begin
     end;
     update IC_YHXX00 set ZT0000 = '1', BRID00 = AD_BRID00, YGBH00 = AD_YGBH00::integer, ICKMM0 = nullif(AS_KL0000, '')
      where ICKH00 = v_card;
+    if c.ZT0000 = '0' then
+        perform kv_card_journal(v_card, '2', 0, AD_CZY000);  -- a blank card given out: a sale
+    end if;
     call kv_brxx00_deposit(AD_BRID00, AD_CZY000, AS_CZYXM0, AS_JFLBMC, AD_XJYE00, AD_ZZYE00, AD_BJJE00, AD_TYJE00,
                            AD_YXQFJE, AS_ZFFSMC, AS_ZPH000, AS_ZPKHYH, AS_ZPDWMC, AS_YJJXH0, AD_PJH000, AS_PJXH00);
 exception when sqlstate 'KV001' then

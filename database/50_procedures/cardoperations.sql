@@ -110,6 +110,8 @@ begin
        set ZT0000 = target,
            BZ0000 = left(concat(op, ' ', to_char(sysdate(), 'YYYYMMDD HH24:MI:SS'), ' ', AD_CZY000), 100)
      where ICKH00 = AS_ICKH00;
+    -- lost '3', voided '4', loss cancelled '6': the journal's codes are the state change's own
+    perform kv_card_journal(AS_ICKH00, code, 0, AD_CZY000);
 end $$;
 CALL kv_grant('SP_SF_ICK000_REG000', 'definer');
 
@@ -178,6 +180,11 @@ begin
        set ZT0000 = '1', BRID00 = AD_BRID00, FKCZY0 = AD_CZY000, FKRQ00 = to_char(now, 'YYYYMMDD'),
            BZ0000 = left(concat(case when old_no is null then '补卡' else '换卡' end, ' ', AS_CARDBZ), 100)
      where ICKH00 = AS_ICKH00;
+    -- the old card taken back, the new one sold (its deposit when the account paid it)
+    if old_no is not null then
+        perform kv_card_journal(AS_OLDKH0, 'D', 0, AD_CZY000, now);
+    end if;
+    perform kv_card_journal(AS_ICKH00, '1', case when AD_JZDH00 <> 0 then new_card.ICKJE0 else 0 end, AD_CZY000, now);
 exception when sqlstate 'KV001' then
     AS_YHMSG0 := sqlerrm;
     get stacked diagnostics AS_SYSMSG = pg_exception_detail;

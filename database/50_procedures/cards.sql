@@ -62,6 +62,7 @@ begin
                SFDM00 = nullif(trim(coalesce(P_SFDM00, '')), ''), YWCZ00 = v_op, RKCZY0 = P_YGBH00,
                RKRQ00 = to_char(v_now, 'YYYYMMDD'), RKSJ00 = to_char(v_now, 'HH24:MI:SS')
          where ICKH00 = v_card;
+        perform kv_card_journal(v_card, case v_op when 'B' then '0' else v_op end, 0, P_YGBH00, v_now);
         return;
     end if;
     insert into IC_YHXX00 (ICKH00, ICKNBH, KMH000, KLDH00, ZT0000, ICKMM0, ICKLB0, SFDM00, YWCZ00, RKCZY0,
@@ -73,6 +74,9 @@ begin
     if not found then
         -- Another desk stocked the same card a moment ago.
         AS_YHMSG0 := '该卡已入库，不能重复入库！';
+    end if;
+    if AS_YHMSG0 is null then
+        perform kv_card_journal(v_card, case v_op when 'B' then '0' else v_op end, 0, P_YGBH00, v_now);
     end if;
 end $$;
 CALL kv_grant('SP_SF_ICKRK0_REG000', 'definer');
@@ -255,6 +259,7 @@ begin
     update IC_YHXX00
        set ICKJE0 = 0, HSCZY0 = AD_CZY000, HSRQ00 = to_char(v_now, 'YYYYMMDD'), HSSJ00 = to_char(v_now, 'HH24:MI:SS')
      where ICKH00 = v_card;
+    perform kv_card_journal(v_card, '5', -coalesce(c.ICKJE0, 0), AD_CZY000, v_now);  -- the deposit paid back
 end $$;
 CALL kv_grant('SP_SF_SXKHS0_HSREG0', 'definer');
 

@@ -242,7 +242,7 @@ begin
       from XT_XTCS00 where upper(trim(NAME00)) = 'BM_BBJGBLTS' limit 1;
     v_before := localtimestamp - make_interval(days => coalesce(v_days, 7));
     foreach t in array array['BM_YYSFTJ', 'BM_GHKSTJ', 'BM_GHKSTJ_KSDY00', 'BM_MZSRTJ', 'BM_SFYGZL_TEMP00',
-                             'BM_XMTJ00', 'BM_ZHTJ00_TEMP00', 'BM_JKBPJ_TJ'] loop
+                             'BM_XMTJ00', 'BM_ZHTJ00_TEMP00', 'BM_JKBPJ_TJ', 'BM_XMPJS0', 'SF_ICSYQK'] loop
         execute format('delete from %I where CJSJ00 < $1', lower(t)) using v_before;
         get diagnostics v_part = row_count;
         v_n := v_n + v_part;

@@ -195,15 +195,6 @@ int summaryShownColumns(const TDBGridEh* grid) {
     return n;
 }
 
-StoredProc summaryProc(const QString& name, const TReportPeriod& p) {
-    StoredProc proc(name);
-    proc.In(QStringLiteral("AS_KSRQ00"), p.fromDate)
-        .In(QStringLiteral("AS_KSSJ00"), p.fromTime)
-        .In(QStringLiteral("AS_JSRQ00"), p.toDate)
-        .In(QStringLiteral("AS_JSSJ00"), p.toTime);
-    return proc;
-}
-
 // The frame's defaults of these reports: rule S, the result as it comes, a database error in its box.
 TReportSpec summarySpec(const QString& objectName, const QString& caption, const QString& periodCaption) {
     TReportSpec s;
@@ -359,7 +350,7 @@ TReportSpec departmentSummarySpec(TfrmMZSF_MZSR00_RBB000* self) {
         // a hidden list passes no item: only the first level has one
         const QString item = level == u"1" && self->ExpandComboBox2->currentIndex() > 0 ? self->ExpandComboBox2->CurrentValue()
                                                                                        : QStringLiteral("00");
-        StoredProc proc = summaryProc(QStringLiteral("SP_SF_KSSRMX_RBB000"), w.Period());
+        StoredProc proc = PeriodProcedure(QStringLiteral("SP_SF_KSSRMX_RBB000"), w.Period());
         proc.In(QStringLiteral("AS_TJLB00"), QString::number(self->edZFLBMC->currentIndex()))
             .In(QStringLiteral("AS_FYFSLB"), k.Code())
             .In(QStringLiteral("AS_SJLB00"), self->ckCYSJ->isChecked() ? QStringLiteral("1") : QStringLiteral("0"))
@@ -727,7 +718,7 @@ TReportSpec summaryDailySpec(TfrmMZSF_MZSRHZ_RBB000* self) {
         self->suffix_ = k.Suffix();
         if (self->edZXKSMC->text().trimmed().isEmpty()) self->edZXKSMC->setText(QStringLiteral("所有科室"));
         const QString cashier = w.OperatorText().trimmed();
-        StoredProc proc = summaryProc(QStringLiteral("SP_SF_KSSRHZ_RBB000"), w.Period());
+        StoredProc proc = PeriodProcedure(QStringLiteral("SP_SF_KSSRHZ_RBB000"), w.Period());
         proc.In(QStringLiteral("AS_TJLB00"), QString::number(self->edZFLBMC->currentIndex()))
             .In(QStringLiteral("AS_FYFSLB"), k.Code())
             .In(QStringLiteral("AS_KSLB00"), self->RadioButton3->isChecked() ? QStringLiteral("1") : QStringLiteral("0"))
@@ -897,7 +888,7 @@ TReportSpec patientFeeSpec(TfrmZYSF_ZYBRFY_TJ0000* self) {
         // the list shows "记账" before "预交金"; their codes are "3" and "2"
         static const QStringList codes{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("2")};
         const QString cashier = w.OperatorText().trimmed();
-        StoredProc proc = summaryProc(QStringLiteral("SP_SF_MZBRFY_TJ0000"), w.Period());
+        StoredProc proc = PeriodProcedure(QStringLiteral("SP_SF_MZBRFY_TJ0000"), w.Period());
         proc.In(QStringLiteral("AS_CZYXM0"), cashier.isEmpty() ? QStringLiteral("所有收费员") : cashier)
             .In(QStringLiteral("AS_TJLB00"), codes.value(self->edZFLBMC->currentIndex(), QStringLiteral("0")))
             .In(QStringLiteral("AS_TJFS00"), grouping)
@@ -1182,7 +1173,7 @@ TReportSpec departmentDailySpec(TfrmZYSF_KDBQ00_RBB000* self) {
         if (self->edZXKSMC->currentText().trimmed().isEmpty()) self->edZXKSMC->setEditText(QStringLiteral("所有科室"));
         const int layout = self->CK_XM->isChecked() ? 2 : accounting ? 1 : 0;
         const QString kind = self->ckZXKS00->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
-        StoredProc proc = summaryProc(layout == 2 ? QStringLiteral("SP_SF_KSSRSX_RBB000")
+        StoredProc proc = PeriodProcedure(layout == 2 ? QStringLiteral("SP_SF_KSSRSX_RBB000")
                                                   : layout == 1 ? QStringLiteral("SP_SF_MZHSSR_RBB000") : QStringLiteral("SP_SF_MZKSSR_RBB000"),
                                       w.Period());
         if (layout == 2) {
@@ -1358,7 +1349,7 @@ TReportSpec outpatientIncomeSpec(TfrmMZSF_MZSR00_BB* self) {
         const QString category = self->edFBMC00->currentText().trimmed().isEmpty() ? QStringLiteral("所有病人")
                                                                                    : self->edFBMC00->currentText().trimmed();
         const QString item = self->edHSXM00->currentText().trimmed();
-        StoredProc proc = summaryProc(QStringLiteral("SP_SF_MZFPSR_TJ0000"), w.Period());
+        StoredProc proc = PeriodProcedure(QStringLiteral("SP_SF_MZFPSR_TJ0000"), w.Period());
         proc.In(QStringLiteral("AS_HSXMMC"), item.isEmpty() ? QStringLiteral("所有项目") : item)
             .In(QStringLiteral("AS_XXLB00"), accounting ? QStringLiteral("1") : QStringLiteral("0"))
             .In(QStringLiteral("AS_TJLB00"), QString::number(self->edZFLBMC->currentIndex()))
@@ -1573,7 +1564,7 @@ TReportSpec itemStatisticsSpec(TfrmZYSF_ZYKSXM_BB* self) {
         const bool quantity = self->QuantityMode();
         const QString kind = self->rbZXKS->isChecked() ? QStringLiteral("1") : self->CheckBox1->isChecked() ? QStringLiteral("2") : QStringLiteral("0");
         const QString fb = self->edFBMC00->currentText().trimmed();
-        StoredProc proc = summaryProc(quantity ? QStringLiteral("SP_SF_MZKSSR_CSRBB0") : QStringLiteral("SP_SF_MZKSSR_XMSR00"), w.Period());
+        StoredProc proc = PeriodProcedure(quantity ? QStringLiteral("SP_SF_MZKSSR_CSRBB0") : QStringLiteral("SP_SF_MZKSSR_XMSR00"), w.Period());
         proc.In(QStringLiteral("AS_FBMC00"), fb.isEmpty() ? QStringLiteral("所有病人") : fb)
             .In(QStringLiteral("AS_TJLB00"), kind)
             .In(QStringLiteral("AS_KSMC00"), self->edZXKSMC->currentText().trimmed())

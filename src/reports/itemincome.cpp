@@ -8,6 +8,7 @@
 #include "foundation/ui/dbgrid.h"
 #include "foundation/ui/expandcombobox.h"
 #include "foundation/ui/gridfilter.h"
+#include "foundation/ui/inputeditbde.h"
 #include "foundation/ui/messages.h"
 #include "printing/printgrid.h"
 #include "reports/incomereports.h"

@@ -329,6 +329,7 @@ QWidget* ReportWindow::MakeDecisionCube(const TDecisionRoute& route) {
 
 TReportSql ReportWindow::DecisionSql() const {
     const TDecisionRoute& route = *spec_.decisionCube;
+    if (route.select) return route.select(*this);
     QStringList dims, columns;
     for (const TCubeDimension& d : route.dimensions) dims.append(d.field);
     columns = dims;
@@ -348,7 +349,7 @@ TReportSql ReportWindow::DecisionSql() const {
     return sql;
 }
 
-void ReportWindow::RunDecisionQuery() {
+bool ReportWindow::RunDecisionQuery() {
     DecisionQuery1->Close();
     const TReportSql sql = DecisionSql();
     DecisionQuery1->SetSql(sql.sql);
@@ -367,16 +368,27 @@ void ReportWindow::RunDecisionQuery() {
             DecisionQuery1->SetConnection(nullptr);
             DecisionQuery1->Close();
             SetStatusText(QStringLiteral("统计已取消"));
-            return;
+            return false;
         }
     } catch (const EDatabaseError& e) {
         // the pivot stays empty; the status line says why, so an empty pivot is not taken for no income
         DecisionQuery1->SetConnection(nullptr);
         DecisionQuery1->Close();
         SetStatusText(spec_.caption + QStringLiteral("查询失败: ") + e.message());
-        return;
+        if (spec_.showQueryError) ShowDbError(QStringLiteral("错误"), spec_.caption + QStringLiteral("查询失败!"), e.message());
+        return false;
     }
     DecisionQuery1->SetConnection(nullptr);
+    if (DecisionCube1->CapacityExceeded()) {
+        // a pivot with some dimensions missing would read as the whole income: nothing is drawn
+        const qint64 cells = DecisionCube1->MaxCells();
+        DecisionQuery1->Close();
+        SetStatusText(spec_.caption + QStringLiteral("数据超过上限"));
+        ShowCaptionedBox(QStringLiteral("提示"),
+                         QStringLiteral("统计结果超过%1个单元，无法显示，请缩短统计日期范围!").arg(cells), IconWarning);
+        return false;
+    }
+    return DecisionCube1->Active();
 }
 
 void ReportWindow::StopDecisionQuery() {
@@ -703,6 +715,15 @@ void ReportWindow::closeEvent(QCloseEvent* event) {
     if (filter) filter->ClearFilter();
     StopDecisionQuery();
     TfrmOperateModel::closeEvent(event);
+}
+
+StoredProc PeriodProcedure(const QString& name, const TReportPeriod& p) {
+    StoredProc proc(name);
+    proc.In(QStringLiteral("AS_KSRQ00"), p.fromDate)
+        .In(QStringLiteral("AS_KSSJ00"), p.fromTime)
+        .In(QStringLiteral("AS_JSRQ00"), p.toDate)
+        .In(QStringLiteral("AS_JSSJ00"), p.toTime);
+    return proc;
 }
 
 void ApplyPageSettingsOrDesign(ReportForm& report, bool orientation) {

@@ -6,6 +6,7 @@
 // and no window's unit is touched), keeps the print buttons following the result, and prints the
 // list on the shared grid-report host or the grid in the grid print window.
 #include "foundation/db/dbquery.h"
+#include "foundation/db/storedproc.h"
 #include "foundation/text/money.h"
 #include "foundation/ui/basewindows.h"
 #include "platform/decisioncube/decisioncube.h"
@@ -63,6 +64,9 @@ struct TDecisionRoute {
     QList<TCubeSummary> summaries;
     // The member's own conditions after the period's (" and ..." of fixed fragments, values bound).
     std::function<TReportSql(const ReportWindow&)> where;
+    // The member's whole grouping select instead of the view's (the dimensions' fields first, then
+    // the summaries, in the cube's order); `view`, `dateField` and `where` are then not read.
+    std::function<TReportSql(const ReportWindow&)> select;
     // False: the pivot, its grid and graph stay invisible (the member lays the pivot out itself).
     bool shown = true;
     QString stopName = QStringLiteral("BitBtn1"), stopCaption = QStringLiteral("停止(&T)");
@@ -176,8 +180,10 @@ public:
     void ShowChart(int kind, const QString& labelField, const QString& valueField, const QString& title);
     void CloseResult();    // a changed period or branch
     // The decision-cube route: the query's text rebuilt for the period and opened (the cube and
-    // its views follow), or closed (the stop button; the pivot empties).
-    void RunDecisionQuery();
+    // its views follow), or closed (the stop button; the pivot empties). A cube beyond its cells
+    // is not drawn in part: the query closes and a box says so. With `showQueryError` a failing
+    // select is shown too. False when the cube did not open.
+    bool RunDecisionQuery();
     void StopDecisionQuery();
     TReportSql DecisionSql() const;
     // The report's procedure failed: shown after the run with this title; the grid stays.
@@ -251,6 +257,9 @@ private:
     bool hadRows_ = false;
     bool FetchAllRows();  // false: nothing to print
 };
+
+// A report procedure with the period as its first inputs AS_KSRQ00, AS_KSSJ00, AS_JSRQ00, AS_JSSJ00.
+StoredProc PeriodProcedure(const QString& name, const TReportPeriod& p);
 
 // A money text by a display mask ("#,##0.00", "0.00"; "G" the shortest plain number).
 QString FormatAmount(Money value, const QString& mask);

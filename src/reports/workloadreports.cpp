@@ -83,16 +83,6 @@ void wlFillList(TExpandComboBox* c, const QString& first, const QString& firstVa
     c->setCurrentIndex(0);
 }
 
-// The period's procedure inputs.
-StoredProc wlPeriodProc(const QString& name, const TReportPeriod& p) {
-    StoredProc proc(name);
-    proc.In(QStringLiteral("as_KSRQ00"), p.fromDate)
-        .In(QStringLiteral("as_KSSJ00"), p.fromTime)
-        .In(QStringLiteral("as_JSRQ00"), p.toDate)
-        .In(QStringLiteral("as_JSSJ00"), p.toTime);
-    return proc;
-}
-
 // The statistics' common window: period "挂号时间" of the statistics hours, the result kept in the
 // run that wrote it and deleted there once read.
 TReportSpec wlRegistrationSpec(const QString& objectName, const QString& caption) {
@@ -137,7 +127,7 @@ TReportSpec departmentRegistrationSpec(TfrmMZSF_GHKS00_TJ0000* self) {
     s.columnSetup = true;
     s.columns = {{QStringLiteral("BMMC00"), QStringLiteral("挂号日期"), 12}, {QStringLiteral("XMHJ00"), QStringLiteral("合计"), 8}};
     s.listInRun = [self](ReportWindow& w, DbQuery& q) -> std::optional<TReportSql> {
-        StoredProc proc = wlPeriodProc(QStringLiteral("SP_SF_GHTJ00_RBB000"), w.Period());
+        StoredProc proc = PeriodProcedure(QStringLiteral("SP_SF_GHTJ00_RBB000"), w.Period());
         proc.Out(QStringLiteral("ad_ID0000")).Messages();
         dm().ExecProcIn(q, proc);
         if (proc.Failed()) {
@@ -198,7 +188,7 @@ TReportSpec categoryRegistrationSpec(TfrmMZSF_GHLBTJ* self) {
         const bool monthly = self->Monthly();
         StoredProc proc(monthly ? QStringLiteral("SP_SF_YFMZZLLQK") : QStringLiteral("SP_SF_GHLBTJ_RBB000"));
         if (monthly) proc.In(QStringLiteral("ad_ghrq00"), w.edFromDate->date());
-        else proc = wlPeriodProc(QStringLiteral("SP_SF_GHLBTJ_RBB000"), w.Period());
+        else proc = PeriodProcedure(QStringLiteral("SP_SF_GHLBTJ_RBB000"), w.Period());
         proc.Out(QStringLiteral("ad_ID0000")).Messages();
         dm().ExecProcIn(q, proc);
         if (proc.Failed()) {
@@ -379,7 +369,7 @@ TReportSpec doctorRegistrationSpec(TfrmMZSF_ysyxghtj* self) {
                  {QStringLiteral("GHKS09"), QStringLiteral("其它"), 58},     {QStringLiteral("GHKS71"), QStringLiteral("合计"), 70}};
     s.fieldFormat = [](const QString& f) { return f.startsWith(u"GHKS", Qt::CaseInsensitive) ? QStringLiteral("G") : QString(); };
     s.listInRun = [self](ReportWindow& w, DbQuery& q) -> std::optional<TReportSql> {
-        StoredProc proc = wlPeriodProc(QStringLiteral("SP_SF_YSYXGH_TJ"), w.Period());
+        StoredProc proc = PeriodProcedure(QStringLiteral("SP_SF_YSYXGH_TJ"), w.Period());
         proc.In(QStringLiteral("as_KSID00"), self->ECB_ksmc->CurrentValue().isEmpty() ? QStringLiteral("-1") : self->ECB_ksmc->CurrentValue())
             .Out(QStringLiteral("ad_ID0000"))
             .Messages();
@@ -1458,7 +1448,7 @@ TReportSpec labourFeeSpec(TfrmMZSF_KSGZL0_TJ0000* self) {
     s.listInRun = [self](ReportWindow& w, DbQuery& q) -> std::optional<TReportSql> {
         const TReportPeriod p = w.Period();
         self->timeLine_ = p.fromDate + p.fromTime + QStringLiteral("至") + p.toDate + p.toTime + u' ';
-        StoredProc proc = wlPeriodProc(QStringLiteral("SP_SF_MZKSHS_TJ0000"), p);
+        StoredProc proc = PeriodProcedure(QStringLiteral("SP_SF_MZKSHS_TJ0000"), p);
         proc.In(QStringLiteral("AS_YYID00"), w.edYYJC00->currentIndex() > 0 ? w.edYYJC00->currentData().toString() : QStringLiteral("%"))
             .In(QStringLiteral("AD_SFXMID"), self->ItemId())
             .In(QStringLiteral("AD_BMBH00"), self->edZXKSMC->currentIndex() > 0 ? self->edZXKSMC->CurrentValue().toLongLong() : 0)
@@ -1760,7 +1750,7 @@ TReportSpec partialWorkloadSpec(TfrmMZSF_MZYSBFGZLTJ* self) {
     s.printCaption = QStringLiteral("打印列表(&P)");
     s.fieldFormat = [](const QString& f) { return f.startsWith(u"SFXM", Qt::CaseInsensitive) ? kWlMoney : QString(); };
     s.listInRun = [self](ReportWindow& w, DbQuery& q) -> std::optional<TReportSql> {
-        StoredProc proc = wlPeriodProc(QStringLiteral("SP_SF_MZYSBFGZLTJ"), w.Period());
+        StoredProc proc = PeriodProcedure(QStringLiteral("SP_SF_MZYSBFGZLTJ"), w.Period());
         proc.In(QStringLiteral("AS_KSBH00"), self->edKDKSMC->CurrentValue().isEmpty() ? QStringLiteral("-1") : self->edKDKSMC->CurrentValue())
             .In(QStringLiteral("AS_HSLB00"), self->ExpandComboBox1->CurrentValue())
             .Out(QStringLiteral("AD_ID0000"))
@@ -1872,7 +1862,7 @@ TReportSpec computerUseSpec() {
                  {QStringLiteral("CYS000"), QStringLiteral("中药"), 41},     {QStringLiteral("XYS000"), QStringLiteral("西药"), 40},
                  {QStringLiteral("ZYS000"), QStringLiteral("中成药"), 64},   {QStringLiteral("BZ0000"), QStringLiteral("备注"), 64}};
     s.listInRun = [](ReportWindow& w, DbQuery& q) -> std::optional<TReportSql> {
-        StoredProc proc = wlPeriodProc(QStringLiteral("SP_SF_YSDNSYQK_EDIT00"), w.Period());
+        StoredProc proc = PeriodProcedure(QStringLiteral("SP_SF_YSDNSYQK_EDIT00"), w.Period());
         proc.Out(QStringLiteral("AS_ID0000")).Messages();
         dm().ExecProcIn(q, proc);
         if (proc.Failed()) {
@@ -2049,7 +2039,7 @@ TReportSpec specialtySpec(TFrmMZSF_MZZKGH_TJ0000* self) {
                         : u'(' + (self->Ra_zf->isChecked() ? self->Ra_zf : self->Ra_jz->isChecked() ? self->Ra_jz : self->Ra_jm)->text() + u')';
         QString dept = self->edZXKSMC->currentText().trimmed();
         if (dept.isEmpty()) dept = QStringLiteral("所有科室");
-        StoredProc proc = wlPeriodProc(QStringLiteral("SP_SF_MZZKGH_TJ0000"), w.Period());
+        StoredProc proc = PeriodProcedure(QStringLiteral("SP_SF_MZZKGH_TJ0000"), w.Period());
         proc.In(QStringLiteral("as_TJLB00"), self->PaymentKind())
             .In(QStringLiteral("AS_FYFSLB"), self->FeeKind())
             .In(QStringLiteral("as_SJLB00"), self->ckJZSJ->isChecked() ? QStringLiteral("0") : QStringLiteral("1"))

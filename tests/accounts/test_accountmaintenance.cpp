@@ -220,6 +220,8 @@ TEST_F(AccountWindow, CardReturnStopsTheAccountAndReturnsTheCard) {
     EXPECT_LT(printed.indexOf("|100.00|"), printed.indexOf("|50.00|"));  // cash first
     EXPECT_EQ(account(9551), "0.00+0.00 2 0.00/30.00");
     EXPECT_EQ(testdb::scalar("select ZT0000 from IC_YHXX00 where ICKH00 = 'P9551'"), "3");
+    EXPECT_EQ(testdb::scalar("select string_agg(YWCZ00, ',') from IC_YWLS00 where ICKH00 = 'P9551'"), "C")
+        << "the return in the card-business journal";
 }
 
 TEST_F(AccountWindow, TheClearingWindowPaysTheWholeBalancesOut) {

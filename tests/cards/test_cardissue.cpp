@@ -136,6 +136,8 @@ TEST_F(CardIssueTest, OrdinaryPatientWithCashDeposit) {
     EXPECT_EQ(testdb::scalar("select concat(BRXM00, BRXB00, BRCSRQ, FBBH00) from BM_BRXXB0 where BRID00 = " + id), "新病人女199002011");
     EXPECT_EQ(testdb::scalar("select concat(ZT0000, '/', ICKJE0) from IC_YHXX00 where ICKH00 = '1000001000101' and BRID00 = " + id),
               "1/10.00");
+    EXPECT_EQ(testdb::scalar("select concat(YWCZ00, '/', FSJE00, '/', BRID00) from IC_YWLS00 where ICKH00 = '1000001000101'"),
+              "1/10.00/" + id) << "the sale in the card-business journal";
     EXPECT_EQ(testdb::scalar("select ZYE000 from SF_BRZHXX where BRID00 = " + id), "100.29");
     EXPECT_EQ(testdb::scalar(QStringLiteral("select concat(JFJE00, '/', PJXH00) from SF_BRJFB0 where DJH000 = %1").arg(r.documentNo)),
               "100.29/0070001");

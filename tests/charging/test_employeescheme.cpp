@@ -44,10 +44,6 @@ QStringList boxTexts() {
     return r;
 }
 
-QString demoFile(const QString& name) {
-    return QDir(QString::fromLocal8Bit(qgetenv("KAVREL_SOURCE_DIR"))).filePath(QStringLiteral("database/demo/") + name);
-}
-
 // One typed row of `amount` with its scheme code and drug fields.
 void addRow(FeeGridRows& g, const QString& name, const QString& price, const QString& qty, const QString& code,
             const QString& category = {}, const QString& doses = {}) {
@@ -153,22 +149,8 @@ protected:
         testdb::exec("delete from SF_PYYBDJ; delete from SF_PYYBJL");
         ExchangeTest::TearDown();
     }
-    void copySettings(const QList<QPair<QString, QString>>& edits = {}) {
-        QFile f(demoFile("si.ini"));
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        QString text = gbk::decode(f.readAll());
-        for (const auto& [from, to] : edits) {
-            ASSERT_TRUE(text.contains(from)) << from.toStdString();
-            text.replace(from, to);
-        }
-        program_.write("si.ini", gbk::encode(text));
-    }
-    // The demo scenario with `extra` after it (a later key of a section wins).
-    void setScenario(const QString& extra) {
-        QFile f(demoFile("hnhisbridge-sim.ini"));
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        sim_.write("hnhisbridge-sim.ini", f.readAll() + "\n" + extra.toUtf8() + "\n");
-    }
+    void copySettings(const QList<QPair<QString, QString>>& edits = {}) { WriteEmployeeSettings(program_, edits); }
+    void setScenario(const QString& extra) { WriteEmployeeScenario(sim_, extra); }
     QStringList simLines(const char* name) const {
         QFile f(sim_.file(name));
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts) : QStringList();

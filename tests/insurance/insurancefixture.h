@@ -25,6 +25,30 @@ namespace insurance_fixture {
 using testdb::frontDatabase;
 
 // Statements on the front database as its administrator (the settlement client's side, checks).
+// A file of the demo's database folder (settings and scenarios of the bridges).
+inline QString DemoFile(const QString& name) {
+    return QDir(QString::fromLocal8Bit(qgetenv("KAVREL_SOURCE_DIR"))).filePath(QStringLiteral("database/demo/") + name);
+}
+
+// The demo's si.ini in `program` (GBK), with each edit's text replaced.
+inline void WriteEmployeeSettings(const TempFolder& program, const QList<QPair<QString, QString>>& edits = {}) {
+    QFile f(DemoFile(QStringLiteral("si.ini")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QString text = gbk::decode(f.readAll());
+    for (const auto& [from, to] : edits) {
+        ASSERT_TRUE(text.contains(from)) << from.toStdString();
+        text.replace(from, to);
+    }
+    program.write(QStringLiteral("si.ini"), gbk::encode(text));
+}
+
+// The demo's employee-bridge scenario in `sim` with `extra` after it (a later key of a section wins).
+inline void WriteEmployeeScenario(const TempFolder& sim, const QString& extra) {
+    QFile f(DemoFile(QStringLiteral("hnhisbridge-sim.ini")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    sim.write(QStringLiteral("hnhisbridge-sim.ini"), f.readAll() + "\n" + extra.toUtf8() + "\n");
+}
+
 inline DbConnection& frontAdmin() {
     static DbConnection c(QStringLiteral("front-client"), DbConnection::Mode::AutoCommit);
     if (!c.isOpen()) c.open(testdb::clusterParams(frontDatabase()));

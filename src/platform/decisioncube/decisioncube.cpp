@@ -405,7 +405,22 @@ void TDecisionGraph::paintEvent(QPaintEvent*) {
                                      QColor(255, 0, 255), QColor(0, 255, 255), QColor(128, 0, 0), QColor(0, 128, 128)};
     // the legend on the right, the bars of each category side by side
     const int legendWidth = std::min(area.width() / 3, 160);
-    const QRect plot = area.adjusted(0, 0, -legendWidth - 8, -fm.height() - 4);
+    // a value axis of round steps, so a bar can be read against it
+    const double raw = (top - bottom > 0 ? top - bottom : 1) / 5;
+    const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
+    double axisStep = magnitude;
+    for (double m : {1.0, 2.0, 5.0, 10.0})
+        if (m * magnitude >= raw) {
+            axisStep = m * magnitude;
+            break;
+        }
+    top = std::ceil(top / axisStep) * axisStep;
+    bottom = std::floor(bottom / axisStep) * axisStep;
+    const int decimals = axisStep < 1 ? 2 : 0;
+    int axisWidth = 0;
+    for (double v = bottom; v <= top + axisStep / 2; v += axisStep)
+        axisWidth = std::max(axisWidth, fm.horizontalAdvance(QString::number(v, 'f', decimals)));
+    const QRect plot = area.adjusted(axisWidth + 8, 0, -legendWidth - 8, -fm.height() - 4);
     for (int s = 0; s < series.size() && s * (fm.height() + 2) < area.height(); ++s) {
         const QRect key(plot.right() + 8, area.top() + s * (fm.height() + 2), legendWidth, fm.height());
         g.fillRect(QRect(key.left(), key.top() + 2, fm.height() - 4, fm.height() - 4), colours[s % 8]);
@@ -415,6 +430,13 @@ void TDecisionGraph::paintEvent(QPaintEvent*) {
     const double span = top - bottom > 0 ? top - bottom : 1;
     const auto yOf = [&](double v) { return plot.bottom() - static_cast<int>((v - bottom) / span * plot.height()); };
     g.drawLine(plot.left(), yOf(0), plot.right(), yOf(0));
+    g.drawLine(plot.left(), plot.top(), plot.left(), plot.bottom());
+    for (double v = bottom; v <= top + axisStep / 2; v += axisStep) {
+        const int y = yOf(v);
+        g.drawLine(plot.left() - 4, y, plot.left(), y);
+        g.drawText(QRect(area.left(), y - fm.height() / 2, axisWidth + 2, fm.height()), Qt::AlignRight | Qt::AlignVCenter,
+                   QString::number(v, 'f', decimals));
+    }
     const double slot = double(plot.width()) / categories.size();
     const double barWidth = std::max(1.0, slot * 0.8 / series.size());
     for (const Bar& b : bars) {

@@ -58,6 +58,11 @@ public:
     bool has(const std::string& section, const std::string& key) const {
         return values_.count(Lower(section) + "/" + Lower(key)) != 0;
     }
+    bool hasSection(const std::string& section) const {
+        const std::string s = Lower(section) + "/";
+        const auto it = values_.lower_bound(s);
+        return it != values_.end() && it->first.compare(0, s.size(), s) == 0;
+    }
     std::string text(const std::string& section, const std::string& key, const std::string& def = {}) const {
         const auto it = values_.find(Lower(section) + "/" + Lower(key));
         return it == values_.end() ? def : it->second;

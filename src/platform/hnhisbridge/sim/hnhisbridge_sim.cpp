@@ -11,7 +11,9 @@
 //            putrow=N [putrow.row=R]   PutRow's result (only for item row R, counted from 0)
 //            rows=N                every dataset has N rows (0: none; negative or huge: so told)
 //            and the common keys of bridgesim.h (slowms, nonul, nongbk, message)
+//     [f<no>.<v>]                  instead of [f<no>] when the last parameter's value is v
 //     [journal] off=1              no journal (timings)
+//   A hand-over (2201) the scenario gives no JJYWH gets one of its own.
 //   A submission (2018) the scenario gives no JSYWH gets one of its own; ZYZJE, when not given, is
 //   the sum of the item rows' JE plus [f2018] offset= (yuan, may be negative), SBZFJE that total
 //   times [f2018] fundratio= (default 0.6), in fen. Every settled 2018 is kept on file until a
@@ -22,6 +24,7 @@
 #include "platform/simkit/bridgesim.h"
 
 #include <cmath>
+#include <ctime>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -99,7 +102,13 @@ Instance* find(int h) {
     return it == g_instances.end() ? nullptr : &it->second;
 }
 
-std::string section(const Instance& in) { return "f" + in.funcno; }
+// [f<no>.<v>], where v is the last parameter's value, answers instead of [f<no>] when present
+// (the hand-over's 2205 asks for the summary with 1 and the detail with 2).
+std::string section(const Instance& in) {
+    const std::string plain = "f" + in.funcno;
+    if (in.params.size() > 1 && in.sc.hasSection(plain + "." + in.params.back())) return plain + "." + in.params.back();
+    return plain;
+}
 
 }  // namespace
 
@@ -202,6 +211,11 @@ HNHIS_EXPORT int RunInstance(int h) {
             in->made["SBZFJE"] = fenText(std::llround(static_cast<double>(total) * ratio));
         }
         keepSettlement(jsywh, in->sc.text(sec, "JZJLH", in->made["JZJLH"]), in->sc.text(sec, "ZYZJE", in->made["ZYZJE"]));
+    }
+    if (r == 1 && in->funcno == "2201" && !in->sc.has(section(*in), "JJYWH")) {
+        // a hand-over number of its own: the cut-off date and the moment
+        in->made["JJYWH"] = "JJ" + (in->params.size() > 2 ? in->params[2] : std::string("0")) + "-" +
+                            std::to_string(static_cast<long long>(std::time(nullptr)) % 1000000) + std::to_string(h);
     }
     if (r == 1 && in->funcno == "2005") {
         // the settlement number goes as every parameter after the visit's
