@@ -1,6 +1,6 @@
 -- The patient-group income and the average cost per visit: the retired cadres' responsible
--- doctors, the short name of an insured-patient kind, the use flag of an invoice item, the
--- fund's share of a settlement and the measure of a kept-figures row.
+-- doctors, the short name of an insured-patient kind, the use flag of an invoice item and
+-- the measure of a kept-figures row.
 
 create table SF_LXFZYS (            -- responsible doctors of the hospital's retired cadres
     BRID00  numeric(12) not null,   -- patient
@@ -13,8 +13,6 @@ CALL kv_grant('SF_LXFZYS', 'read');
 
 alter table BM_YBBRLB add column if not exists BRLBJC varchar(20);   -- short name the lists show
 alter table BM_FPXM00 add column if not exists SYBZ00 integer not null default 0;  -- 1 not in use
--- what the health-care fund paid of a settlement
-alter table sf_jzb000 add column if not exists JJZFE0 numeric(14,2) not null default 0;
 -- the measure a kept-figures row holds (the insured average cost's "项目")
 alter table BM_YYSFTJ add column if not exists SJYSXM varchar(30);
 -- the visits of a period by registration date

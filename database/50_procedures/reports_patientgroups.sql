@@ -1,14 +1,35 @@
 -- The patient-group income reports and the average cost per visit. Each run is one set-based pass
 -- over the fee lines of the period (their document's SF_BRFY00.CZRQ00, CZSJ00), written under a new
 -- batch id; the groups are the fee classes the system parameters name (SF_ZGJSFB staff families,
--- SF_LXGBFB retired cadres, SF_CSBRFB charity patients: fee-class numbers separated by commas),
--- the retired cadres also every patient with an active responsible doctor (SF_LXFZYS).
+-- SF_LXGBFB retired cadres, SF_CSBRFB charity patients: fee-class numbers separated by commas;
+-- empty, the fee classes named with 职工家属, 离休 or 特困), the retired cadres also every patient
+-- with an active responsible doctor (SF_LXFZYS).
 
--- The fee classes a parameter names; none when it is empty or unset.
-create function kv_group_fee_classes(a_name varchar) returns integer[] language sql stable as $$
-    select coalesce(array_agg(trim(v)::integer) filter (where trim(v) ~ '^[0-9]+$'), '{}')
-      from XT_XTCS00 x, regexp_split_to_table(coalesce(x.VALUE0, ''), ',') v
-     where x.NAME00 = a_name
+-- What the health-care fund paid of each settlement, where the settlements keep it: on the
+-- settlement's head invoice (SF_PJSYQK.JJZFE0, written with the scheme's result), else on its
+-- insurance result (SF_YBSF00). A reversal (of a cancellation, a refund or a cancelled
+-- registration) takes back what the settlement it reverses got, whichever invoice it names.
+create view VW_SF_JZJJZF as
+select j.JZDH00, j.BRID00, j.JZRQ00, j.JZSJ00,
+       case when j.CXJZDH <> 0 and j.JZLX00 <> '2'
+            then -coalesce(oq.JJZFE0, oy.JJZFE0, 0) else coalesce(q.JJZFE0, y.JJZFE0, 0) end as JJZFE0
+  from sf_jzb000 j
+  left join SF_PJSYQK q on q.PJH000 = j.PJH000
+  left join SF_YBSF00 y on y.JZDH00 = j.JZDH00
+  left join sf_jzb000 o on o.JZDH00 = j.CXJZDH and j.CXJZDH <> 0 and j.JZLX00 <> '2'
+  left join SF_PJSYQK oq on oq.PJH000 = o.PJH000
+  left join SF_YBSF00 oy on oy.JZDH00 = o.JZDH00;
+CALL kv_grant('VW_SF_JZJJZF', 'read');
+
+-- The fee classes a parameter names; while it names none, the fee classes whose name holds the
+-- group's word (the fee desk knows its poverty classes by "特困" the same way).
+create function kv_group_fee_classes(a_name varchar, a_word varchar) returns integer[] language sql stable as $$
+    select coalesce(
+        (select array_agg(trim(v)::integer)
+           from XT_XTCS00 x, regexp_split_to_table(coalesce(x.VALUE0, ''), ',') v
+          where upper(trim(x.NAME00)) = a_name and trim(v) ~ '^[0-9]+$'),
+        (select array_agg(f.FBBH00::integer) from BM_BRFBB0 f where position(a_word in coalesce(f.FBMC00, '')) > 0),
+        '{}')
 $$;
 CALL kv_grant('kv_group_fee_classes', 'owner');
 
@@ -89,7 +110,7 @@ create procedure SP_SF_ZGJSFY_TJBB00(AS_KSRQ00 varchar, AS_JSRQ00 varchar, AS_KS
                                      inout AS_SYSMSG varchar default null)
 language plpgsql security definer set search_path = public, pg_temp as $$
 declare
-    v_classes integer[] := kv_group_fee_classes('SF_ZGJSFB');
+    v_classes integer[] := kv_group_fee_classes('SF_ZGJSFB', '职工家属');
     v_by_item boolean := trim(coalesce(AS_XXLB00, '0')) = '1';
     v_item varchar := trim(coalesce(AS_HSXMMC, ''));
     v_code varchar;
@@ -153,7 +174,7 @@ begin
     select o_id, o_msg, o_sys into AD_ID0000, AS_YHMSG0, AS_SYSMSG
       from kv_group_start(AS_KSRQ00, AS_KSSJ00, AS_JSRQ00, AS_JSSJ00, 'SQ_BM_YYSFTJ_ID0000');
     if AS_YHMSG0 <> '' then return; end if;
-    perform kv_group_by_invoice(AD_ID0000, AS_KSRQ00, AS_KSSJ00, AS_JSRQ00, AS_JSSJ00, kv_group_fee_classes('SF_LXGBFB'),
+    perform kv_group_by_invoice(AD_ID0000, AS_KSRQ00, AS_KSSJ00, AS_JSRQ00, AS_JSSJ00, kv_group_fee_classes('SF_LXGBFB', '离休'),
                                 true, 20, 999999999, true);
 end $$;
 CALL kv_grant('SP_SF_BRLXBRTJ', 'definer');
@@ -168,7 +189,7 @@ begin
     select o_id, o_msg, o_sys into AD_ID0000, AS_YHMSG0, AS_SYSMSG
       from kv_group_start(AS_KSRQ00, AS_KSSJ00, AS_JSRQ00, AS_JSSJ00, 'SQ_BM_YYSFTJ_ID0000');
     if AS_YHMSG0 <> '' then return; end if;
-    perform kv_group_by_invoice(AD_ID0000, AS_KSRQ00, AS_KSSJ00, AS_JSRQ00, AS_JSSJ00, kv_group_fee_classes('SF_CSBRFB'),
+    perform kv_group_by_invoice(AD_ID0000, AS_KSRQ00, AS_KSSJ00, AS_JSRQ00, AS_JSSJ00, kv_group_fee_classes('SF_CSBRFB', '特困'),
                                 false, 35, 999999999, false);
 end $$;
 CALL kv_grant('SP_SF_MZCSSR_BB0000', 'definer');
@@ -308,7 +329,7 @@ begin
           left join BM_FPXM00 fp on fp.FPXMID = m.FPXMID
           left join BM_BRXXB0 pt on pt.BRID00 = d.BRID00
           left join IC_YBBRLB ic on ic.YBLB00 = pt.YBLB00 and ic.FBBH00 = coalesce(d.BRFB00, pt.FBBH00)
-          left join sf_jzb000 j on j.JZDH00 = d.JZDH00 and d.JZDH00 <> 0
+          left join VW_SF_JZJJZF j on j.JZDH00 = d.JZDH00 and d.JZDH00 <> 0
          where kv_visit_cost_category(coalesce(d.BRFB00, pt.FBBH00), pt.YBLB00, a_category)
            and (a_twofees or (d.GHFYBZ <> 'Y' and coalesce(j.JJZFE0, 0) = 0))
            and (a_preparations or not (coalesce(yd.ZJBZ00, '0') = '1' or coalesce(fp.XMMC00, '') like '%草药%'))),

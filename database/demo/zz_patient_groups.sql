@@ -51,10 +51,9 @@ select t.id, 'G' || t.id, t.brid, '0', t.rq, t.sj, g.BMBH00, '1', t.ys, g.ZWXM00
 on conflict do nothing;
 
 -- settled but for the insured and contract patients' visits of the last two days (kept on account)
-insert into sf_jzb000 (JZDH00, MZID00, BRID00, JZRQ00, JZSJ00, CZY000, YBDJH0, HJJE00, FBBH00, ZFJE00, JJZFE0)
+insert into sf_jzb000 (JZDH00, MZID00, BRID00, JZRQ00, JZSJ00, CZY000, YBDJH0, HJJE00, FBBH00, ZFJE00)
 select t.id, t.id, t.brid, t.rq, t.sj, 1, '0', a.total, p.FBBH00,
-       case when p.FBBH00 = 62 then a.total - round(a.total * 0.6, 2) else a.total end,
-       case when p.FBBH00 = 62 then round(a.total * 0.6, 2) else 0 end
+       case when p.FBBH00 = 62 then a.total - round(a.total * 0.6, 2) else a.total end
   from kv_demo_group_visit t join BM_BRXXB0 p on p.BRID00 = t.brid
   cross join lateral (select (10.00 + 12.00 + (t.v % 4) * 3.50 + 18.60 + case when t.d % 3 = 0 then 9.90 else 0 end)
                              * case t.y when 1 then 0.90 else 1 end as total) a0
@@ -86,9 +85,13 @@ update SF_BRFY00 d set HJJE00 = s.total
   from (select DJH000, sum(HJJE00) as total from SF_FYMX00 where DJH000 between 975000000 and 975199999 group by DJH000) s
  where d.DJH000 = s.DJH000;
 update sf_jzb000 j set HJJE00 = d.HJJE00,
-       ZFJE00 = case when j.FBBH00 = 62 then d.HJJE00 - round(d.HJJE00 * 0.6, 2) else d.HJJE00 end,
-       JJZFE0 = case when j.FBBH00 = 62 then round(d.HJJE00 * 0.6, 2) else 0 end
+       ZFJE00 = case when j.FBBH00 = 62 then d.HJJE00 - round(d.HJJE00 * 0.6, 2) else d.HJJE00 end
   from SF_BRFY00 d where d.JZDH00 = j.JZDH00 and j.JZDH00 between 975000000 and 975199999;
+-- the retired cadres' health-care fund pays 60 %, kept with the settlement's insurance result
+insert into SF_YBSF00 (JZDH00, YBDJH0, ZFJE00, JJZFE0)
+select j.JZDH00, 'BJJJ' || j.JZDH00, j.ZFJE00, j.HJJE00 - j.ZFJE00
+  from sf_jzb000 j where j.JZDH00 between 975000000 and 975199999 and j.FBBH00 = 62
+on conflict do nothing;
 drop table kv_demo_group_visit;
 
 -- the group windows for the demo cashier's group

@@ -355,6 +355,7 @@ TReportSpec healthCareDeclaration() {
     s.writesResults = false;
     s.periodCaption = QStringLiteral("统计时间");
     s.printCaption = QStringLiteral("打印列表(&P)");
+    s.printsStayOn = true;
     s.plainGridPrint = false;
     s.list = [](const ReportWindow& w) {
         const TReportPeriod p = w.Period();
@@ -362,7 +363,7 @@ TReportSpec healthCareDeclaration() {
         // the patients the fund paid for, then their number and the fund's whole sum
         r.sql = QStringLiteral(
             "with s as (select j.BRID00, max(b.BRXM00) as BRXM00, sum(j.JJZFE0) as HJJE00"
-            "             from sf_jzb000 j left join BM_BRXXB0 b on b.BRID00 = j.BRID00"
+            "             from VW_SF_JZJJZF j left join BM_BRXXB0 b on b.BRID00 = j.BRID00"
             "            where j.JZRQ00 between :ksrq and :jsrq"
             "              and (j.JZRQ00, j.JZSJ00) between (cast(:ksrq as varchar), cast(:kssj as varchar))"
             "                                       and (cast(:jsrq as varchar), cast(:jssj as varchar))"

@@ -556,8 +556,10 @@ void ReportWindow::LabelResultColumns() {
 void ReportWindow::ResultChanged() {
     // a closed result (a changed period or branch) prints nothing until the next run
     const bool rows = qryResult->Active() && !qryResult->IsEmpty();
-    for (QPushButton* b : {BtnPrint, BtnTSDY, btnShow})
-        if (b) b->setEnabled(rows);
+    hadRows_ = hadRows_ || rows;
+    for (QPushButton* b : {BtnPrint, BtnTSDY})
+        if (b) b->setEnabled(rows || (spec_.printsStayOn && hadRows_));
+    if (btnShow) btnShow->setEnabled(rows);
     FillFooter();
 }
 

@@ -97,6 +97,8 @@ struct TReportSpec {
     QString printCaption = QStringLiteral("打印(&P)");
     bool listPrint = true;      // the print button
     bool specialPrint = true;   // "特殊打印(&T)"
+    // Once a run had rows the print buttons stay on, a closed result's included.
+    bool printsStayOn = false;
     QString specialName = QStringLiteral("BtnTSDY");
     bool columnSetup = false;   // "显示设置(&O)"
     bool gridFilter = false;    // double-click opens the filter of the column
@@ -252,6 +254,7 @@ private:
     };
     std::optional<Failure> failure_;
     std::optional<QList<Money>> footerSums_;
+    bool hadRows_ = false;
     bool FetchAllRows();  // false: nothing to print
 };
 

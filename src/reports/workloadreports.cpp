@@ -435,6 +435,7 @@ TReportSpec departmentCountSpec() {
     s.writesResults = false;
     s.printCaption = QStringLiteral("打 印(&P)");
     s.orientation = false;  // the host's portrait
+    s.printsStayOn = true;
     s.list = [](const ReportWindow& w) {
         TReportSql r;
         r.sql = QStringLiteral("select GHKSMC as BMMC00, coalesce(sum(GHCS00) filter (where FBBH00 = 1), 0) as NUM1,"
@@ -453,14 +454,6 @@ TReportSpec departmentCountSpec() {
 
 TFrmMZSF_BB_ksghstj::TFrmMZSF_BB_ksghstj(QMdiArea* area) : ReportWindow(departmentCountSpec(), area) {
     wlSetButtonTexts(*this, QStringLiteral("特殊打印(&V)"));
-    // once a run had rows the prints stay on
-    connect(qryResult, &TGridQuery::DataChanged, this, [this] {
-        if (qryResult->Active() && !qryResult->IsEmpty()) setProperty("kvPrinted", true);
-        if (property("kvPrinted").toBool()) {
-            BtnPrint->setEnabled(true);
-            BtnTSDY->setEnabled(true);
-        }
-    });
 }
 
 // ---------------------------------------------------------------- ranges

@@ -209,23 +209,38 @@ TEST_F(Groups, CharityRowsAreNumberedAsTheyComeAndNeedAPatientRecord) {
     w.edToTime->setTime(QTime(23, 0, 0));
     EXPECT_FALSE(w.qryResult->Active());
     testdb::exec("delete from SF_FYMX00 where DJH000 = 975900001; delete from SF_BRFY00 where DJH000 = 975900001");
+    // the group's parameter names the fee classes; left empty, the fee classes named 特困 are the group
+    testdb::KeptTables kept({"XT_XTCS00"});
+    const auto counted = [&](const QString& classes) {
+        testdb::exec("update XT_XTCS00 set VALUE0 = '" + classes + "' where NAME00 = 'SF_CSBRFB'");
+        week(w);
+        run(w);
+        return QString::number(w.qryResult->RecordCount());
+    };
+    EXPECT_EQ(counted("61"), q("select count(distinct d.BRID00) " + weekLines("d.BRFB00 = 61")));
+    EXPECT_EQ(counted(""), patients);
+    EXPECT_EQ(counted(" , x"), patients);
 }
 
 TEST_F(Groups, HealthCareSumsTheFundPerPatientThenCountsAndTotals) {
     TFrmMZSF_BJBRFYHZBB w;
     w.SetUpDefaults();
     week(w);
+    EXPECT_FALSE(w.BtnPrint->isEnabled());
+    EXPECT_FALSE(w.BtnTSDY->isEnabled());
     run(w);
     const TGridQuery& r = *w.qryResult;
-    const QString where = QString("JZRQ00 between '%1' and '%2' and JJZFE0 <> 0").arg(day(-6), day(0));
-    const QString people = q("select count(distinct BRID00) from sf_jzb000 where " + where);
+    // the demo's fund shares stand on the settlements' insurance results (none has an invoice)
+    const QString where = QString(" from sf_jzb000 j join SF_YBSF00 y on y.JZDH00 = j.JZDH00"
+                                  " where j.JZRQ00 between '%1' and '%2' and y.JJZFE0 <> 0").arg(day(-6), day(0));
+    const QString people = q("select count(distinct j.BRID00)" + where);
     ASSERT_EQ(r.RecordCount(), people.toInt() + 2);
     const int zhou = rowOf(r, "BRXM00", "离休老周");
     ASSERT_GE(zhou, 0);
-    EXPECT_EQ(number(r, zhou, "HJJE00"), q("select sum(JJZFE0) from sf_jzb000 where BRID00 = 975004 and " + where));
+    EXPECT_EQ(number(r, zhou, "HJJE00"), q("select sum(y.JJZFE0)" + where + " and j.BRID00 = 975004"));
     EXPECT_EQ(r.DisplayText(r.RecordCount() - 2, "BRXM00"), "总人数");
     EXPECT_EQ(number(r, r.RecordCount() - 2, "HJJE00"), people);
-    EXPECT_EQ(number(r, r.RecordCount() - 1, "HJJE00"), q("select sum(JJZFE0) from sf_jzb000 where " + where));
+    EXPECT_EQ(number(r, r.RecordCount() - 1, "HJJE00"), q("select sum(y.JJZFE0)" + where));
     // a period without fund payments: the two rows, the count 0 and the sum empty, and printing on
     w.edFromDate->setDate(date(-400));
     w.edToDate->setDate(date(-399));
@@ -236,6 +251,62 @@ TEST_F(Groups, HealthCareSumsTheFundPerPatientThenCountsAndTotals) {
     EXPECT_EQ(w.qryResult->DisplayText(1, "HJJE00"), "");
     EXPECT_TRUE(w.BtnPrint->isEnabled());
     EXPECT_TRUE(w.BtnTSDY->isEnabled());
+    // a changed period closes the result; the prints, once on, stay on
+    w.edToTime->setTime(QTime(12, 0, 0));
+    EXPECT_FALSE(w.qryResult->Active());
+    EXPECT_TRUE(w.BtnPrint->isEnabled());
+    EXPECT_TRUE(w.BtnTSDY->isEnabled());
+}
+
+// An insured account settlement of 孔十 made at a desk through the settlement and its scheme's
+// answer (the health-care fund paying 20.50), then cancelled: the summary reads the fund's share
+// where the settlement keeps it, and the cancellation takes it back.
+TEST_F(Groups, HealthCareReadsTheFundShareOfADeskSettlementAndItsCancellation) {
+    testdb::KeptTables kept({"SF_JZB000", "SF_JZMX00", "SF_PJSYQK", "SF_PJSYMX", "SF_BRJFB0", "SF_BRZHXX", "SF_BRFY00",
+                             "IC_YHXX00", "SF_YBCXDJ"});
+    DbConnection desk("b72-desk", DbConnection::Mode::AutoCommit);
+    desk.open(testdb::deskParams());
+    TFrmMZSF_BJBRFYHZBB w;
+    w.SetUpDefaults();
+    w.edFromDate->setDate(date(0));
+    w.edToDate->setDate(date(0));
+    w.edFromTime->setTime(QTime(0, 0, 0));
+    w.edToTime->setTime(QTime(23, 59, 59));
+    const auto figures = [&] {
+        run(w);
+        const TGridQuery& r = *w.qryResult;
+        const int row = rowOf(r, "BRXM00", "孔十");
+        return std::make_tuple(row < 0 ? QString() : Money::parse(number(r, row, "HJJE00")).toString(2),
+                               number(r, r.RecordCount() - 2, "HJJE00").toInt(),
+                               Money::parse(number(r, r.RecordCount() - 1, "HJJE00")));
+    };
+    const auto [none, people, sum] = figures();
+    ASSERT_EQ(none, QString());
+    desk.execute(
+        "do $$ declare m varchar; s varchar; x1 numeric; x2 numeric; j numeric; zf numeric; d numeric; t numeric; p varchar;"
+        " begin"
+        "  call SP_SF_BRFY00_JS0000('0', to_char(sysdate()::date - 20, 'YYYYMMDD'), to_char(sysdate(), 'YYYYMMDD'), '0',"
+        "       'PTYBPT000000975101', 9751, 1, '孔十', '男', 3, 293, 0, 0, 293, 0, 'A', 0, 0, 293, 1, '演示收费员', 2001, '',"
+        "       '0', '0', 'Y', '0', 'Y', x1, x2, j, zf, d, d, d, d, d, d, d, d, d, m, s, t, p);"
+        "  if coalesce(m, '') <> '' then raise exception 'settle: %', m; end if;"
+        "  call SP_SF_BRFY00_YBJSDJ('BJJJ-KONG', j, 'A', zf, 58.60, 205.10, 29.30, 58.60, 0, 0, to_char(sysdate(), 'YYYYMMDD'),"
+        "       '10:00:00', 0, '', 20.50, 0, 0, 0, 0, 0, '', x1, x2, m, s);"
+        "  if coalesce(m, '') <> '' then raise exception 'scheme: %', m; end if;"
+        " end $$",
+        {}, false);
+    const auto [paid, peopleAfter, sumAfter] = figures();
+    EXPECT_EQ(paid, "20.50");
+    EXPECT_EQ(peopleAfter, people + 1);
+    EXPECT_EQ(sumAfter, sum + Money::parse("20.50"));
+    // cancelled the same day: the reversal takes the share back, the patient's sum is nothing
+    desk.execute("do $$ declare m varchar; s varchar; cx numeric; j numeric := (select max(JZDH00) from SF_JZB000 where BRID00 = 9751);"
+                 " begin call SP_SF_CANCEL_JS0000(j, 1, '演示收费员', m, s, cx);"
+                 " if coalesce(m, '') <> '' then raise exception 'cancel: %', m; end if; end $$",
+                 {}, false);
+    const auto [cancelled, peopleThen, sumThen] = figures();
+    EXPECT_EQ(cancelled, "0.00");
+    EXPECT_EQ(peopleThen, people + 1);
+    EXPECT_EQ(sumThen, sum);
 }
 
 TEST_F(Groups, ContractUnitsByTheNamedUnitOrAll) {
