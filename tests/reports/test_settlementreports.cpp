@@ -8,6 +8,7 @@
 #include "foundation/session.h"
 #include "foundation/ui/dbgrid.h"
 #include "foundation/ui/expandcombobox.h"
+#include "foundation/ui/gridhelpers.h"
 #include "foundation/ui/inputeditbde.h"
 #include "foundation/ui/messages.h"
 #include "foundation/ui/printerhelpers.h"
@@ -27,10 +28,12 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFile>
 #include <QMdiArea>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimeEdit>
+#include <QToolButton>
 #include <QWheelEvent>
 
 namespace test_settlementreports {
