@@ -276,14 +276,14 @@ using namespace limitedhandover;
 namespace {
 
 template <typename W>
-W* named(W* w, const QString& name) {
+W* objNamed(W* w, const QString& name) {
     w->setObjectName(name);
     return w;
 }
 
 TDBGridEh* makeGrid(QWidget* parent, const QString& name, TGridQuery* rows, const QList<TReportColumn>& columns,
                     std::function<QColor(const TGridQuery&, int)> colour = {}) {
-    auto* g = named(new TDBGridEh(parent), name);
+    auto* g = objNamed(new TDBGridEh(parent), name);
     for (const TReportColumn& c : columns) g->AddColumn(c.field, c.title, c.width)->SetVisible(c.visible);
     g->SetDataSet(rows);
     SetReportCells(g, rows, columns, colour ? colour : [](const TGridQuery&, int) { return QColor(); });
@@ -339,13 +339,13 @@ TfrmMZSF_XEXMFYHZXX::TfrmMZSF_XEXMFYHZXX(QMdiArea* area) : TfrmOperateModel(area
     setObjectName(QStringLiteral("frmMZSF_XEXMFYHZXX"));
     setWindowTitle(QStringLiteral("限额项目费用汇总信息"));
     // the lists read committed rows on the short connection: no unit of the session opens here
-    qryJJYWH = named(new TGridQuery(this), QStringLiteral("qryJJYWH"));
-    qryHZ = named(new TGridQuery(this), QStringLiteral("qryHZ"));
-    qryMX = named(new TGridQuery(this), QStringLiteral("qryMX"));
+    qryJJYWH = objNamed(new TGridQuery(this), QStringLiteral("qryJJYWH"));
+    qryHZ = objNamed(new TGridQuery(this), QStringLiteral("qryHZ"));
+    qryMX = objNamed(new TGridQuery(this), QStringLiteral("qryMX"));
     for (TGridQuery* q : {qryJJYWH, qryHZ, qryMX}) q->SetConnection(&dm().DBShort);
 
     auto* layout = new QHBoxLayout(this);
-    GroupBox1 = named(new QGroupBox(QStringLiteral("交接业务信息"), this), QStringLiteral("GroupBox1"));
+    GroupBox1 = objNamed(new QGroupBox(QStringLiteral("交接业务信息"), this), QStringLiteral("GroupBox1"));
     auto* left = new QVBoxLayout(GroupBox1);
     dbgJJYWH = makeGrid(GroupBox1, QStringLiteral("dbgJJYWH"), qryJJYWH,
                         {{QStringLiteral("JJYWH"), QStringLiteral("交接业务号"), 130},
@@ -357,7 +357,7 @@ TfrmMZSF_XEXMFYHZXX::TfrmMZSF_XEXMFYHZXX(QMdiArea* area) : TfrmOperateModel(area
     layout->addWidget(GroupBox1);
 
     auto* right = new QVBoxLayout;
-    PageControl1 = named(new QTabWidget(this), QStringLiteral("PageControl1"));
+    PageControl1 = objNamed(new QTabWidget(this), QStringLiteral("PageControl1"));
     dbgHZ = makeGrid(this, QStringLiteral("dbgHZ"), qryHZ, summaryColumns(), [](const TGridQuery& q, int row) {
         return q.DisplayText(row, QStringLiteral("BZMC00")) == u"合计" ? QColor(0xFF, 0xFF, 0xE0) : QColor();
     });
@@ -367,7 +367,7 @@ TfrmMZSF_XEXMFYHZXX::TfrmMZSF_XEXMFYHZXX(QMdiArea* area) : TfrmOperateModel(area
     right->addWidget(PageControl1);
     auto* buttons = new QHBoxLayout;
     auto button = [&](const char* name, const QString& text) {
-        auto* b = named(new QPushButton(text, this), QLatin1String(name));
+        auto* b = objNamed(new QPushButton(text, this), QLatin1String(name));
         buttons->addWidget(b);
         return b;
     };

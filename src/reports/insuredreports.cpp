@@ -34,7 +34,7 @@
 namespace {
 
 template <typename W>
-W* named(W* w, const QString& name) {
+W* objNamed(W* w, const QString& name) {
     w->setObjectName(name);
     return w;
 }
@@ -228,12 +228,12 @@ TReportSpec designatedSpec(TfrmMZSF_TSBZ00_TJ0000* self) {
 }  // namespace
 
 TfrmMZSF_TSBZ00_TJ0000::TfrmMZSF_TSBZ00_TJ0000(QMdiArea* area) : ReportWindow(designatedSpec(this), area) {
-    edYBZX00 = named(new QComboBox(this), QStringLiteral("edYBZX00"));
+    edYBZX00 = objNamed(new QComboBox(this), QStringLiteral("edYBZX00"));
     edYBZX00->setEditable(true);
     edYBZX00->setMinimumWidth(140);
-    rbAll = named(new QRadioButton(QStringLiteral("全部"), this), QStringLiteral("rbAll"));
-    rbPT = named(new QRadioButton(QStringLiteral("普通医保"), this), QStringLiteral("rbPT"));
-    rbCZ = named(new QRadioButton(QStringLiteral("城镇医保"), this), QStringLiteral("rbCZ"));
+    rbAll = objNamed(new QRadioButton(QStringLiteral("全部"), this), QStringLiteral("rbAll"));
+    rbPT = objNamed(new QRadioButton(QStringLiteral("普通医保"), this), QStringLiteral("rbPT"));
+    rbCZ = objNamed(new QRadioButton(QStringLiteral("城镇医保"), this), QStringLiteral("rbCZ"));
     rbAll->setChecked(true);
     ExtraRow()->addWidget(new QLabel(QStringLiteral("医保中心"), this));
     ExtraRow()->addWidget(edYBZX00);
@@ -330,13 +330,13 @@ TReportSpec averagesSpec(TfrmZYSF_XMYB_TJ0000* self) {
 }  // namespace
 
 TfrmZYSF_XMYB_TJ0000::TfrmZYSF_XMYB_TJ0000(QMdiArea* area) : ReportWindow(averagesSpec(this), area) {
-    rbACard = named(new QRadioButton(QStringLiteral("A卡病人"), this), QStringLiteral("rbACard"));
-    rbOther = named(new QRadioButton(QStringLiteral("非A卡病人"), this), QStringLiteral("rbOther"));
+    rbACard = objNamed(new QRadioButton(QStringLiteral("A卡病人"), this), QStringLiteral("rbACard"));
+    rbOther = objNamed(new QRadioButton(QStringLiteral("非A卡病人"), this), QStringLiteral("rbOther"));
     rbOther->setChecked(true);
     ExtraRow()->addWidget(rbACard);
     ExtraRow()->addWidget(rbOther);
     ExtraRow()->addStretch();
-    Label1 = named(new QLabel(QStringLiteral("门诊病人费用统计结果列表:"), this), QStringLiteral("Label1"));
+    Label1 = objNamed(new QLabel(QStringLiteral("门诊病人费用统计结果列表:"), this), QStringLiteral("Label1"));
     TopRows()->addWidget(Label1);
     SetStatusText(QStringLiteral("提示"));
 }
@@ -425,14 +425,14 @@ TReportSpec feeSummarySpec(TFrmMZSF_YBBRYBB* self) {
 }  // namespace
 
 TFrmMZSF_YBBRYBB::TFrmMZSF_YBBRYBB(QMdiArea* area) : ReportWindow(feeSummarySpec(this), area) {
-    cbYBLB00 = named(new QComboBox(this), QStringLiteral("cbYBLB00"));
+    cbYBLB00 = objNamed(new QComboBox(this), QStringLiteral("cbYBLB00"));
     cbYBLB00->setMinimumWidth(140);
     ExtraRow()->addWidget(new QLabel(QStringLiteral("投保类别"), this));
     ExtraRow()->addWidget(cbYBLB00);
-    btnPrintTemplate = named(new QPushButton(QStringLiteral("打印(&T)"), this), QStringLiteral("btnPrint"));
+    btnPrintTemplate = objNamed(new QPushButton(QStringLiteral("打印(&T)"), this), QStringLiteral("btnPrint"));
     ExtraRow()->addWidget(btnPrintTemplate);
     ExtraRow()->addStretch();
-    lblZJE = named(new QLabel(InsuredQueries::TotalLine(Money()), this), QStringLiteral("lblZJE"));
+    lblZJE = objNamed(new QLabel(InsuredQueries::TotalLine(Money()), this), QStringLiteral("lblZJE"));
     BottomRow()->addWidget(lblZJE);
     BottomRow()->addStretch();
     connect(btnPrintTemplate, &QPushButton::clicked, this, &TFrmMZSF_YBBRYBB::PrintTemplate);
@@ -594,17 +594,17 @@ TFrmMZSF_YLFYSBDJB::TFrmMZSF_YLFYSBDJB(QMdiArea* area) : TfrmOperateModel(area) 
     setWindowTitle(QStringLiteral("医疗费用申报登记表"));
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
-    edFromDate = named(new QDateEdit(AppClock::now().date(), this), QStringLiteral("edFromDate"));
-    edToDate = named(new QDateEdit(AppClock::now().date(), this), QStringLiteral("edToDate"));
+    edFromDate = objNamed(new QDateEdit(AppClock::now().date(), this), QStringLiteral("edFromDate"));
+    edToDate = objNamed(new QDateEdit(AppClock::now().date(), this), QStringLiteral("edToDate"));
     for (QDateEdit* d : {edFromDate, edToDate}) {
         d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
         d->setCalendarPopup(true);
     }
-    CbSFY000 = named(new QComboBox(this), QStringLiteral("CbSFY000"));
+    CbSFY000 = objNamed(new QComboBox(this), QStringLiteral("CbSFY000"));
     CbSFY000->setMinimumWidth(110);
-    Button1 = named(new QPushButton(QStringLiteral("统计(&U)"), this), QStringLiteral("Button1"));
-    Button2 = named(new QPushButton(QStringLiteral("打印(&P)"), this), QStringLiteral("Button2"));
-    Button3 = named(new QPushButton(QStringLiteral("退出(&X)"), this), QStringLiteral("Button3"));
+    Button1 = objNamed(new QPushButton(QStringLiteral("统计(&U)"), this), QStringLiteral("Button1"));
+    Button2 = objNamed(new QPushButton(QStringLiteral("打印(&P)"), this), QStringLiteral("Button2"));
+    Button3 = objNamed(new QPushButton(QStringLiteral("退出(&X)"), this), QStringLiteral("Button3"));
     top->addWidget(new QLabel(QStringLiteral("起始日期"), this));
     top->addWidget(edFromDate);
     top->addWidget(new QLabel(QStringLiteral("截止日期"), this));
@@ -617,16 +617,16 @@ TFrmMZSF_YLFYSBDJB::TFrmMZSF_YLFYSBDJB(QMdiArea* area) : TfrmOperateModel(area) 
     top->addWidget(Button3);
     layout->addLayout(top);
 
-    qryResult = named(new TGridQuery(this), QStringLiteral("qryResult"));
+    qryResult = objNamed(new TGridQuery(this), QStringLiteral("qryResult"));
     qryResult->SetConnection(&dm().DBShort);
-    DBGrid1 = named(new TDBGridEh(this), QStringLiteral("DBGrid1"));
+    DBGrid1 = objNamed(new TDBGridEh(this), QStringLiteral("DBGrid1"));
     DBGrid1->SetDataSet(qryResult);
     DBGrid1->setMaximumHeight(110);
     layout->addWidget(DBGrid1);
 
     auto* box = new QGridLayout;
     auto edit = [&](const char* name, const QString& caption, int row, int column) {
-        auto* e = named(new QLineEdit(this), QLatin1String(name));
+        auto* e = objNamed(new QLineEdit(this), QLatin1String(name));
         e->setReadOnly(true);
         box->addWidget(new QLabel(caption, this), row, column * 2);
         box->addWidget(e, row, column * 2 + 1);
@@ -651,12 +651,12 @@ TFrmMZSF_YLFYSBDJB::TFrmMZSF_YLFYSBDJB(QMdiArea* area) : TfrmOperateModel(area) 
     layout->addLayout(box);
 
     auto* entries = new QHBoxLayout;
-    Edit17 = named(new QLineEdit(this), QStringLiteral("Edit17"));
-    DateTimePicker1 = named(new QDateEdit(AppClock::now().date(), this), QStringLiteral("DateTimePicker1"));
+    Edit17 = objNamed(new QLineEdit(this), QStringLiteral("Edit17"));
+    DateTimePicker1 = objNamed(new QDateEdit(AppClock::now().date(), this), QStringLiteral("DateTimePicker1"));
     DateTimePicker1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    DateTimePicker2 = named(new QTimeEdit(AppClock::now().time(), this), QStringLiteral("DateTimePicker2"));
+    DateTimePicker2 = objNamed(new QTimeEdit(AppClock::now().time(), this), QStringLiteral("DateTimePicker2"));
     DateTimePicker2->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-    Edit20 = named(new QLineEdit(this), QStringLiteral("Edit20"));
+    Edit20 = objNamed(new QLineEdit(this), QStringLiteral("Edit20"));
     entries->addWidget(new QLabel(QStringLiteral("申报人"), this));
     entries->addWidget(Edit17);
     entries->addWidget(new QLabel(QStringLiteral("申报日期"), this));
