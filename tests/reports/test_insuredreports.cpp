@@ -203,7 +203,9 @@ TEST_F(Insured, TheInsuredFeeSummaryAndItsTotalLine) {
     ASSERT_EQ(DialogHook::shown().size(), 1);
     EXPECT_EQ(DialogHook::shown().first().text, "医保病人费用统计打印模板不存在，请和管理员联系！");
     const QString shipped = QStringLiteral(KAVREL_SOURCE_TEMPLATES "/") + QString::fromUtf8(kInsuredFeeSummaryTemplate);
-    if (qEnvironmentVariableIsSet("KAVREL_WRITE_TEMPLATES")) ASSERT_TRUE(InsuredFeeSummaryDefaultTemplate().save(shipped));
+    if (qEnvironmentVariableIsSet("KAVREL_WRITE_TEMPLATES")) {
+        ASSERT_TRUE(InsuredFeeSummaryDefaultTemplate().save(shipped));
+    }
     ASSERT_TRUE(QDir().mkpath(folder));
     ASSERT_TRUE(QFile::copy(shipped, QDir(folder).filePath(kInsuredFeeSummaryTemplate))) << folder.toStdString();
     ReportDocument printed;
