@@ -7,6 +7,7 @@
 #include "foundation/loadedparameters.h"
 #include "foundation/text/gbk.h"
 #include "foundation/ui/messages.h"
+#include "foundation/ui/plainquestion.h"
 
 #include <QDebug>
 #include <QRegularExpression>
@@ -264,7 +265,7 @@ ResidentSchemeSubmitter::Outcome ResidentSchemeSubmitter::Submit(const QList<TBr
         } questions[] = {{s.secondReturn, "医保返回该病人为二次返院，确定继续操作吗？"}, {s.referral, "医保返回该病人为转诊转院，确定继续操作吗？"}};
         for (const auto& qn : questions) {
             if (!rsFlagged(qn.flag)) continue;
-            if (!AskYesNoDefaultNo(QString::fromUtf8(qn.text), QStringLiteral("提示"), false)) {
+            if (!AskYesNoWithoutIcon(QString::fromUtf8(qn.text), QStringLiteral("提示"))) {
                 return Withdraw(s, true, true) ? Outcome::Stopped : Outcome::LeftOpen;
             }
         }

@@ -4,6 +4,7 @@
 #include "charging/openvisit.h"
 #include "foundation/text/gbk.h"
 #include "foundation/ui/messages.h"
+#include "foundation/ui/plainquestion.h"
 #include "shell/windowregistry.h"
 
 #include <QCloseEvent>
@@ -354,7 +355,8 @@ void TfrmMZSF_pyjmyb_tsbz::btnSelectClick() {
 
 void TfrmMZSF_pyjmyb_tsbz::BtnClockClick() {
     if (tickedCount() > 0 &&
-        !AskYesNoDefaultNo(QStringLiteral("您已经有选择了病种！,确定要放弃所选的病种吗？"), QStringLiteral("确认"), false))
+        !AskYesNoWithoutIcon(QStringLiteral("您已经有选择了病种！,确定要放弃所选的病种吗？"),
+                             QStringLiteral("确认")))
         return;
     SelectedDiseaseCode.clear();
     SelectedApprovalNo.clear();

@@ -660,8 +660,8 @@ TEST_F(ResidentScheme, ADoubleSubmitMakesOneExchange) {
     EXPECT_EQ(q("select count(*) from SF_PYJMYB where BRID00 = 9855 and CXZT00 = '1'"), "1");
 }
 
-// A second return and a referral are asked in turn, without an icon; No to the second takes the
-// registration back and nothing more is sent.
+// A second return and a referral are asked in turn, without an icon and with Yes the default
+// button; No to the second takes the registration back and nothing more is sent.
 TEST_F(ResidentScheme, TheSchemesTwoQuestionsAskWithoutAnIcon) {
     scenario("[f2001]\nZYBZ=1\nECFYSPBZ=1");
     TfrmMZSF_FYXX00_ResidentsBase* w = direct("pyjmmt", "000000009855");
@@ -669,8 +669,18 @@ TEST_F(ResidentScheme, TheSchemesTwoQuestionsAskWithoutAnIcon) {
     forgetCalls();
     DialogHook::clear();
     desk_.answers = {true, false};
+    QStringList looks;  // each question's icon and default button as the cashier meets them
+    desk_.atBox = [&](QMessageBox* b) {
+        if (b->text().startsWith("医保返回该病人为"))
+            looks << QStringLiteral("%1:%2")
+                         .arg(int(b->icon()))
+                         .arg(b->defaultButton() ? b->defaultButton()->objectName() : QString());
+    };
     drive();
     submit(w);
+    desk_.atBox = nullptr;
+    const QString noIconYes = QStringLiteral("%1:btnYes").arg(int(QMessageBox::NoIcon));
+    EXPECT_EQ(looks, QStringList({noIconYes, noIconYes}));
     QList<DialogHook::Shown> asked;
     for (const DialogHook::Shown& s : DialogHook::shown())
         if (s.text.startsWith("医保返回该病人为")) asked << s;
@@ -812,10 +822,22 @@ TEST_F(ResidentScheme, TheDiseaseChoiceShowsThePersonAndTakesOneApproval) {
     EXPECT_TRUE(e.SelectedDiseaseCode.isEmpty());
     e.ckTSBZ00->item(1)->setCheckState(Qt::Checked);
     DialogHook::clear();
-    DialogHook::pushAnswer(false);
+    // the box itself: no icon, Yes the default button; No keeps the dialog and its tick
+    QString look;
+    DialogHook::pushDriver([&](QWidget* d) {
+        auto* box = qobject_cast<QMessageBox*>(d);
+        ASSERT_NE(box, nullptr);
+        look = QStringLiteral("%1:%2:%3")
+                   .arg(box->windowTitle())
+                   .arg(int(box->icon()))
+                   .arg(box->defaultButton() ? box->defaultButton()->objectName() : QString());
+        box->findChild<QPushButton*>(QStringLiteral("btnNo"))->click();
+    });
     e.BtnClockClick();
     EXPECT_EQ(boxTexts(), QStringList({"您已经有选择了病种！,确定要放弃所选的病种吗？"}));
     EXPECT_EQ(DialogHook::shown().last().icon, int(IconNone));
+    EXPECT_EQ(look, QStringLiteral("确认:%1:btnYes").arg(int(QMessageBox::NoIcon)));
+    EXPECT_EQ(e.ckTSBZ00->item(1)->checkState(), Qt::Checked);
     InsuredPersonData.clear();
     b.BridgeResultTable.clear();
 }

@@ -39,7 +39,7 @@ QString q(const QString& sql) { return testdb::scalar(sql); }
 QString m(const QString& sql) { return Money::fromDbText(testdb::scalar(sql)).toString(2); }
 QString today() { return AppClock::now().date().toString("yyyyMMdd"); }
 
-class InsuredDeclarations : public DbTest {
+class Insured : public DbTest {
 protected:
     void SetUp() override {
         DbTest::SetUp();
@@ -78,7 +78,7 @@ protected:
 
 // Every insured settlement of the day with a designated disease on record, employees and urban
 // residents alike; the reversal red; the urban residents' choice alone; the batch gone after the run.
-TEST_F(InsuredDeclarations, TheDesignatedDiseaseSettlementsOfThePeriod) {
+TEST_F(Insured, TheDesignatedDiseaseSettlementsOfThePeriod) {
     TfrmMZSF_TSBZ00_TJ0000 w;
     w.SetUpDefaults();
     wholeDay(w);
@@ -122,7 +122,7 @@ TEST_F(InsuredDeclarations, TheDesignatedDiseaseSettlementsOfThePeriod) {
 // Per department and doctor of the A-card patients: the prescriptions net of reversals, their
 // total and average, the items by invoice item, the total row; a failing run is reported and the
 // button comes back.
-TEST_F(InsuredDeclarations, ThePrescriptionAveragesPerDoctor) {
+TEST_F(Insured, ThePrescriptionAveragesPerDoctor) {
     TfrmZYSF_XMYB_TJ0000 w;
     w.SetUpDefaults();
     EXPECT_TRUE(w.rbOther->isChecked());
@@ -167,7 +167,7 @@ TEST_F(InsuredDeclarations, ThePrescriptionAveragesPerDoctor) {
 
 // The insured fees by kind summed per kind, the total line in capital numerals from the kinds
 // other than the total; the template print fills its memos; an amount beyond the numerals.
-TEST_F(InsuredDeclarations, TheInsuredFeeSummaryAndItsTotalLine) {
+TEST_F(Insured, TheInsuredFeeSummaryAndItsTotalLine) {
     EXPECT_EQ(InsuredQueries::TotalLine(Money()), " 总金额：零元 ￥:0.00");
     DialogHook::clear();
     EXPECT_EQ(InsuredQueries::TotalLine(Money::parse("10000000000000.00")), " 总金额：金额溢出. ￥:10000000000000.00");
@@ -225,7 +225,7 @@ TEST_F(InsuredDeclarations, TheInsuredFeeSummaryAndItsTotalLine) {
 
 // The per-patient summary: the total row first, the personal-account payments of the period once
 // per patient (not the patient's whole sum once per fee line).
-TEST_F(InsuredDeclarations, TheDeclarationSummaryCountsThePeriodsAccountPaymentsOnce) {
+TEST_F(Insured, TheDeclarationSummaryCountsThePeriodsAccountPaymentsOnce) {
     const QString yesterday = AppClock::now().date().addDays(-1).toString("yyyyMMdd");
     testdb::exec(QString("insert into SF_BRJFB0 (DJH000, XH0000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, JFBZ00)"
                          " values (97309901, 1, 973004, 1, 7.00, '%1', '10:00:00', 8, '1'),"
@@ -257,7 +257,7 @@ TEST_F(InsuredDeclarations, TheDeclarationSummaryCountsThePeriodsAccountPayments
 
 // The register: outpatient and inpatient rows, cash net of the non-insurance part, the column for
 // both from the exact amounts, the family beds whatever the cashier; an empty period in zeros.
-TEST_F(InsuredDeclarations, TheDeclarationRegister) {
+TEST_F(Insured, TheDeclarationRegister) {
     TFrmMZSF_YLFYSBDJB w;
     EXPECT_EQ(w.CbSFY000->currentIndex(), -1);
     EXPECT_EQ(w.CbSFY000->itemText(0), "");
@@ -299,7 +299,7 @@ TEST_F(InsuredDeclarations, TheDeclarationRegister) {
 }
 
 // Each window opens from its entry of the main menu, a new one each time.
-TEST_F(InsuredDeclarations, EveryWindowOpensFromItsMenuEntry) {
+TEST_F(Insured, EveryWindowOpensFromItsMenuEntry) {
     MenuTestSession session;
     auto main = std::make_unique<TfrmMain>();
     main->show();

@@ -50,7 +50,7 @@ QString bare(const QString& what, const QString& where = "true") {
                  .arg(what, day(-1), day(0), where))).toString(2);
 }
 
-class Insured : public DbTest {
+class SettlementReports : public DbTest {
 protected:
     void SetUp() override {
         DbTest::SetUp();
@@ -103,7 +103,7 @@ protected:
     TLoginSession savedSession_;
 };
 
-TEST_F(Insured, TheDailyReportSumsEveryTabAsTheSettlementsDo) {
+TEST_F(SettlementReports, TheDailyReportSumsEveryTabAsTheSettlementsDo) {
     TfrmZYSF_YBBRJS_RBB000 w;
     w.SetUpDefaults();
     w.FillLists();
@@ -155,7 +155,7 @@ TEST_F(Insured, TheDailyReportSumsEveryTabAsTheSettlementsDo) {
     EXPECT_TRUE(w.TabRows(5)->Active());
 }
 
-TEST_F(Insured, TheDailyReportsListsFollowTheCentreAndTheHospitals) {
+TEST_F(SettlementReports, TheDailyReportsListsFollowTheCentreAndTheHospitals) {
     TfrmZYSF_YBBRJS_RBB000 w;
     w.SetUpDefaults();
     w.FillLists();
@@ -192,8 +192,9 @@ TEST_F(Insured, TheDailyReportsListsFollowTheCentreAndTheHospitals) {
     EXPECT_EQ(amt(*w.TabRows(4), rowOf(*w.TabRows(4), "YBMC00", "合计"), "BRZJE0"), "120.00");
 }
 
-TEST_F(Insured, InvoiceItemColumnsFollowEveryRowAndEachQuery) {
+TEST_F(SettlementReports, InvoiceItemColumnsFollowEveryRowAndEachQuery) {
     cache_.append({"SF_YBJSBBXSFPMX", "Y"});
+    const bool added = q("select count(*) from BM_FPXM00 where FPXMID = 21") == "0";
     testdb::exec("insert into BM_FPXM00 (FPXMID, XMMC00) values (21, '护理费') on conflict do nothing");
     testdb::exec("insert into SF_FYMX00 (DJH000, XH0000, FPXMID, YDJLX0, XMMC00, XMSL00, XMDJ00, HJJE00) values"
                  " (9730003, 9, 21, '1', '护理', 1, 0.30, 0.30), (9730003, 10, 21, '1', '护理', 1, -0.30, -0.30)");
@@ -220,9 +221,10 @@ TEST_F(Insured, InvoiceItemColumnsFollowEveryRowAndEachQuery) {
     EXPECT_FALSE(column(g, "GHKS28")->Visible());
     EXPECT_FALSE(column(w.TabGrid(3), "GHKS27")->Visible());
     testdb::exec("delete from SF_FYMX00 where DJH000 = 9730003 and XH0000 in (9, 10)");
+    if (added) testdb::exec("delete from BM_FPXM00 where FPXMID = 21");
 }
 
-TEST_F(Insured, TheDailyFeeListPrintsTheSettlementsItemsAndTheSpecialPrintNamesTheTab) {
+TEST_F(SettlementReports, TheDailyFeeListPrintsTheSettlementsItemsAndTheSpecialPrintNamesTheTab) {
     TempFolder folder;
     AddPdfPrinter("默认打印机", folder.file("list.pdf"), true);
     SetPrintTemplateFolder(QStringLiteral(KAVREL_SOURCE_TEMPLATES));
@@ -266,7 +268,7 @@ TEST_F(Insured, TheDailyFeeListPrintsTheSettlementsItemsAndTheSpecialPrintNamesT
 }
 
 // While the daily report exists a wheel turn over any grid moves it a row, down towards the user.
-TEST_F(Insured, TheWheelMovesAnyGridARowWhileTheDailyReportExists) {
+TEST_F(SettlementReports, TheWheelMovesAnyGridARowWhileTheDailyReportExists) {
     TFrmZYSF_YBBRJS_RBBNEW other;
     other.SetUpDefaults();
     other.FillLists();
@@ -295,7 +297,7 @@ TEST_F(Insured, TheWheelMovesAnyGridARowWhileTheDailyReportExists) {
     EXPECT_EQ(g->Row(), 1);
 }
 
-TEST_F(Insured, TheClassReportGroupsByCentreClassAndTheWardLimitsIt) {
+TEST_F(SettlementReports, TheClassReportGroupsByCentreClassAndTheWardLimitsIt) {
     TFrmZYSF_YBBRJS_RBBNEW w;
     w.SetUpDefaults();
     w.FillLists();
@@ -334,7 +336,7 @@ TEST_F(Insured, TheClassReportGroupsByCentreClassAndTheWardLimitsIt) {
     SaveWindowShot(w, "a73-class.png");
 }
 
-TEST_F(Insured, PaymentsListMethodsThreeToSixWithTheirSumsAndChart) {
+TEST_F(SettlementReports, PaymentsListMethodsThreeToSixWithTheirSumsAndChart) {
     // a record whose category names no centre is not listed
     testdb::exec(QString("insert into SF_BRJFB0 (DJH000, XH0000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JFBZ00, ZPZH00)"
                          " values (9730099, 1, 97301, 0, 9.99, '%1', '11:00:00', 3, '医保账户', '5', 'QQ')").arg(day(0)));
@@ -395,7 +397,7 @@ TEST_F(Insured, PaymentsListMethodsThreeToSixWithTheirSumsAndChart) {
     SaveWindowShot(w, "a73-payments.png");
 }
 
-TEST_F(Insured, TheIncomeReportSplitsOrdinaryAndDiseaseVisits) {
+TEST_F(SettlementReports, TheIncomeReportSplitsOrdinaryAndDiseaseVisits) {
     TfrmMZSF_MZYBSRBB w;
     w.SetUpDefaults();
     w.FillLists();
@@ -420,7 +422,7 @@ TEST_F(Insured, TheIncomeReportSplitsOrdinaryAndDiseaseVisits) {
     EXPECT_EQ(w.Spec().specialTitle(w), "示范一院门诊医保收入报表");
 }
 
-TEST_F(Insured, TheCashierReportKnowsItsTotalByTheStaffIdAlone) {
+TEST_F(SettlementReports, TheCashierReportKnowsItsTotalByTheStaffIdAlone) {
     TfrmZYSF_YBSFMX_SFYTJ0 w;
     w.SetUpDefaults();
     w.FillLists();
@@ -441,7 +443,7 @@ TEST_F(Insured, TheCashierReportKnowsItsTotalByTheStaffIdAlone) {
     EXPECT_EQ(w.Spec().listTitle(w), "示范一院医保收费分收费员统计表");
 }
 
-TEST_F(Insured, EveryInsuranceReportOpensFromItsMenuEntry) {
+TEST_F(SettlementReports, EveryInsuranceReportOpensFromItsMenuEntry) {
     MenuTestSession session;
     auto main = std::make_unique<TfrmMain>();
     main->show();

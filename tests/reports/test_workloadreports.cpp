@@ -558,11 +558,11 @@ TEST_F(Workload, AFailedWorkloadRunIsShownAndLeavesTheGridAsItWas) {
     const int rows = w.qryResult->RecordCount();
     ASSERT_GT(rows, 0);
     // an invoice item numbered where no column may stand: the procedure refuses the run
-    const QString number = testdb::scalar("select BH0000 from BM_FPXM00 where FPXMID = 2");
+    const QString was = q("select BH0000 from BM_FPXM00 where FPXMID = 2");
     testdb::exec("update BM_FPXM00 set BH0000 = 110 where FPXMID = 2");
     w.BtnQuery->click();
-    // the item's number back, for the reports that run after this one
-    testdb::exec("update BM_FPXM00 set BH0000 = " + number + " where FPXMID = 2");
+    // the item goes back to its number: the other reports' columns follow it
+    testdb::exec("update BM_FPXM00 set BH0000 = " + (was.isEmpty() ? QString("null") : was) + " where FPXMID = 2");
     EXPECT_TRUE(ShownBoxes().contains("门诊医生工作量统计失败!")) << ShownBoxes().toStdString();
     EXPECT_TRUE(w.qryResult->Active());
     EXPECT_EQ(w.qryResult->RecordCount(), rows);

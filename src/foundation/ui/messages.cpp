@@ -4,6 +4,7 @@
 #include "foundation/db/dberror.h"
 #include "foundation/text/gbk.h"
 #include "foundation/ui/messagewindow.h"
+#include "foundation/ui/plainquestion.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -172,6 +173,9 @@ bool askYesNo(const QString& text, const QString& caption, bool defaultYes, bool
 }  // namespace
 
 bool AskYesNo(const QString& text, const QString& caption) { return askYesNo(text, caption, true); }
+bool AskYesNoWithoutIcon(const QString& text, const QString& caption) {
+    return askYesNo(text, caption, true, false, false);
+}
 bool AskYesNoDefaultNo(const QString& text, const QString& caption, bool withIcon) {
     return askYesNo(text, caption, false, false, withIcon);
 }
