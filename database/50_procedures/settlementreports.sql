@@ -96,17 +96,20 @@ begin
 end $$;
 CALL kv_grant('kv_ybjs_collect', 'owner');
 
--- The fields of BM_GHKSTJ the two daily-report procedures fill, and their sums over kv_ybjs_s s.
-create function kv_ybjs_columns() returns text language sql immutable as $$
+-- The fields of BM_GHKSTJ the two daily-report procedures fill, and their sums over kv_ybjs_s s;
+-- the invoice items 1 to 22 (GHKS16 to 37) only where a tab shows them (a_items): the rows per
+-- settlement leave them out, which keeps the widest batch narrow.
+create function kv_ybjs_columns(a_items boolean) returns text language sql immutable as $$
     select 'GHKS03, GHKS04, GHKS05, GHKS06, GHKS07, GHKS08, GHKS09, GHKS10, GHKS12, GHKS13, GHKS14, GHKS15, '
-           || string_agg(format('GHKS%s', n + 15), ', ' order by n) || ', XMHJ00'
+           || case when a_items then string_agg(format('GHKS%s', n + 15), ', ' order by n) || ', ' else '' end || 'XMHJ00'
       from generate_series(1, 22) n
 $$;
 CALL kv_grant('kv_ybjs_columns', 'owner');
-create function kv_ybjs_sums(a_sum boolean) returns text language sql immutable as $$
+create function kv_ybjs_sums(a_sum boolean, a_items boolean) returns text language sql immutable as $$
     select replace('@(s.ZFJE00), @(s.GRZHZF), @(s.TCJJZF), @(s.SBGRZH), @(s.SBTCJJ), @(s.JZJE00), @(s.GFJE00), @(s.YPF), '
                    '@(s.SYBXZF), @(s.SBZFE0), @(s.BJZFE0), @(s.GWYBZ0), '
-                   || string_agg(format('@(coalesce(s.FP[%s], 0))', n), ', ' order by n) || ', @(s.BRZJE0)',
+                   || case when a_items then string_agg(format('@(coalesce(s.FP[%s], 0))', n), ', ' order by n) || ', ' else '' end
+                   || '@(s.BRZJE0)',
                    '@', case when a_sum then 'sum' else '' end)
       from generate_series(1, 22) n
 $$;
@@ -134,7 +137,7 @@ begin
     if a_each then
         execute format('insert into BM_GHKSTJ (ID0000, GHRQ00, GHKS01, GHKS02, GHKS99, %s)
                         select $1, s.YBMC00, s.BRID00, s.STAFF, s.JZDH00, %s from kv_ybjs_s s',
-                       kv_ybjs_columns(), kv_ybjs_sums(false))
+                       kv_ybjs_columns(false), kv_ybjs_sums(false, false))
           using o_id;
     else
         execute format('insert into BM_GHKSTJ (ID0000, GHRQ00, GHKS01, GHKS02, GHKS99, %s)
@@ -142,7 +145,7 @@ begin
                                s.DAY0, %s
                           from kv_ybjs_s s
                          group by grouping sets ((s.YBMC00, s.BRID00, s.STAFF, s.DAY0), ())
-                        having count(*) > 0', kv_ybjs_columns(), kv_ybjs_sums(true))
+                        having count(*) > 0', kv_ybjs_columns(true), kv_ybjs_sums(true, true))
           using o_id;
     end if;
 end $$;

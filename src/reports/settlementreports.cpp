@@ -113,7 +113,7 @@ InsuredTabsWindow::InsuredTabsWindow(TReportSpec declaration, QMdiArea* area) : 
     connect(Tabs, &QTabWidget::currentChanged, this, [this] { TabChanged(); });
 }
 
-void InsuredTabsWindow::AddTab(const QString& caption, const QString& gridName, const QList<TReportColumn>& columns) {
+void InsuredTabsWindow::AddTab(const QString& caption, const QString& gridName, const QList<TReportColumn>& columns, bool titleSort) {
     auto* page = new QWidget(Tabs);
     auto* v = new QVBoxLayout(page);
     v->setContentsMargins(0, 0, 0, 0);
@@ -136,6 +136,12 @@ void InsuredTabsWindow::AddTab(const QString& caption, const QString& gridName, 
         });
     }
     connect(rows, &TGridQuery::DataChanged, this, [this] { RefreshButtons(); });
+    if (titleSort)
+        connect(g, &TDBGridEh::TitleClick, this, [g, rows] {
+            QList<QPair<QString, bool>> keys;
+            for (const TColumnEh* c : g->SortMarkedColumns()) keys.append({c->FieldName(), c->SortMarker() == TSortMarkerEh::smUpEh});
+            rows->SortRows(keys);
+        });
     v->addWidget(g);
     Tabs->addTab(page, caption);
     grids_.append(g);
@@ -469,7 +475,7 @@ TfrmZYSF_YBBRJS_RBB000::TfrmZYSF_YBBRJS_RBB000(QMdiArea* area) : InsuredTabsWind
     static const char* captions[] = {"显示汇总信息(&H) ", "显示明细信息(&M) ", "显示医保分中心信息(&Y)", "按病人信息显示(&B)",
                                      "其中:工伤生育信息(&G)", "病人结算汇总表"};
     for (int t = 0; t < 6; ++t)
-        AddTab(QString::fromUtf8(captions[t]), QStringLiteral("DBGridEh%1").arg(t + 1), ybDailyColumns(t, false));
+        AddTab(QString::fromUtf8(captions[t]), QStringLiteral("DBGridEh%1").arg(t + 1), ybDailyColumns(t, false), t < 5);
     designedColumns_[0] = TabGrid(1)->ColumnCount();
     designedColumns_[1] = TabGrid(3)->ColumnCount();
     for (int t : {1, 3})

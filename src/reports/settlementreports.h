@@ -27,8 +27,10 @@ public:
     QTabWidget* Tabs;
 
 protected:
-    // The first call takes the frame's grid; the others make a grid of their own.
-    void AddTab(const QString& caption, const QString& gridName, const QList<TReportColumn>& columns);
+    // The first call takes the frame's grid; the others make a grid of their own. `titleSort`: a
+    // click on the titles re-sorts the rows read by the marked columns (the batch they came from is
+    // gone by then, so they are sorted here rather than read again).
+    void AddTab(const QString& caption, const QString& gridName, const QList<TReportColumn>& columns, bool titleSort = true);
     // Opens a tab's rows on the run's connection.
     void OpenTab(int tab, DbQuery& q, const TReportSql& r);
     void CloseTabs(int from, int to);

@@ -195,7 +195,9 @@ TEST_F(Insured, TheInsuredFeeSummaryAndItsTotalLine) {
     // the template: missing, then the shipped design
     TempFolder program;
     const QString savedFolder = ProgramFolder();
+    const QString savedTemplates = PrintTemplateFolder() == savedFolder ? QString() : PrintTemplateFolder();
     SetProgramFolder(program.path());
+    SetPrintTemplateFolder(QString());  // templates from the program folder, whatever ran before
     const QString folder = PrintTemplateFolder();
     ASSERT_FALSE(QFileInfo::exists(QDir(folder).filePath(kInsuredFeeSummaryTemplate)));
     DialogHook::clear();
@@ -214,6 +216,7 @@ TEST_F(Insured, TheInsuredFeeSummaryAndItsTotalLine) {
     w.btnPrintTemplate->click();
     SetTemplateOutputHook({});
     SetProgramFolder(savedFolder);
+    SetPrintTemplateFolder(savedTemplates);
     printed.writePdf(QStringLiteral("/tmp/b73-feesummary.pdf"));  // for looking at
     const QString all = AllPageTexts(printed);
     for (const QString& text : {QStringLiteral("医保类别(全部)"), InsuredQueries::TotalLine(whole), QStringLiteral("门诊特殊费用"),

@@ -480,6 +480,63 @@ TEST_F(ItemIncome, SharesFollowTheRatesAndTheKindFromTheMenu) {
     EXPECT_EQ(DialogHook::shown().last().title, "门诊科室奖金收入分配报表统计失败!");
 }
 
+// The revenue share at the first level: one column per two-character item, the other levels' items
+// hidden, departments in their display order before 其 它 and 总 计, the share's own failure title.
+TEST_F(ItemIncome, RevenueShareByFirstLevelItems) {
+    Undo undo{{"delete from SF_KSSRFCBL where HSXMBH = 'HS'", "delete from bm_yyhsxm where BH0000 = 'HS'"}};
+    testdb::exec("insert into bm_yyhsxm (BH0000, hxxmmc) values ('HS', '医技诊疗')");
+    testdb::exec("insert into SF_KSSRFCBL (BMBH00, HSXMBH, BBLB00, FCBL00) values (0, 'HS', '0', 0.55), (0, 'HS', '1', 0.05)");
+    TfrmMZSF_MZKSSRFCBB w;
+    w.SetReportKind("科室收入");
+    w.SetUpDefaults();
+    w.FillLists();
+    month(w);
+    EXPECT_EQ(w.windowTitle(), "门诊科室收入分成报表");
+    EXPECT_EQ(w.ReportKind(), "0");
+    EXPECT_EQ(w.ExpandComboBox1->currentText(), "一级核算项目");
+    w.BtnQuery->click();
+    ASSERT_TRUE(DialogHook::shown().isEmpty()) << ShownBoxes().toStdString();
+    const TGridQuery* rows = w.qryResult;
+    ASSERT_GT(rows->RecordCount(), 1);
+    int shown = 0;
+    for (int i = 0; i < w.grid->ColumnCount(); ++i) {
+        const TColumnEh* c = w.grid->Columns(i);
+        if (c->FieldName().startsWith("SFXM") && c->Visible()) ++shown;
+    }
+    EXPECT_EQ(shown, 1) << "only the first-level item is captioned";
+    const TColumnEh* first = titled(w.grid, "医技诊疗");
+    ASSERT_TRUE(first);
+    const int resp = rowOf(rows, "BMBH00", "2101");
+    ASSERT_GE(resp, 0);
+    // the revenue-share rate (kind 0) of the first-level item, rounded once for the cell
+    EXPECT_EQ(cell(rows, resp, first->FieldName()),
+              m("select round(sum(m.HJJE00) * 0.55, 2)" + lines() + " and coalesce(m.KDKS00, m.ZXKS00, 0) = 2101 and x.HSXMBH like 'HS%'"));
+    // departments by their display order; the other departments and the total after all of them
+    const int last = rows->RecordCount() - 1;
+    EXPECT_EQ(text(rows, last, "BMMC00"), "总 计");
+    QString previous;
+    for (int r = 0; r < last; ++r) {
+        const QString no = text(rows, r, "BMBH00");
+        if (no == "0") {
+            EXPECT_EQ(r, last - 1) << "其 它 comes right before the total";
+            EXPECT_EQ(text(rows, r, "BMMC00"), "其 它");
+            continue;
+        }
+        const QString order = q("select coalesce(lpad(PXXH00::text, 9, '0'), 'z') from BM_BMBM00 where BMBH00 = " + no);
+        EXPECT_LE(previous, order) << no.toStdString();
+        previous = order;
+    }
+    EXPECT_EQ(w.Title(), "示范一院门诊科室收入分成报表(记帐)(一级核算项目)");
+    // a failing run: the share's own title, the shown result kept
+    const int before = rows->RecordCount();
+    w.ExpandComboBox1->Values()[0] = "9";
+    w.BtnQuery->click();
+    ASSERT_FALSE(DialogHook::shown().isEmpty());
+    EXPECT_EQ(DialogHook::shown().last().title, "门诊科室收入分成报表统计失败!");
+    EXPECT_TRUE(w.qryResult->Active());
+    EXPECT_EQ(w.qryResult->RecordCount(), before);
+}
+
 TEST_F(ItemIncome, DoctorBonusRowsAndTheSplitPrintsPages) {
     // six more second-level items: 18 value columns, the department, the doctor and the total
     Undo undo{{"update BM_YYSFXM set HSXMBH = case SFXMID when 96003 then 'HS06' else 'HS04' end where SFXMID in (96003, 96004)",

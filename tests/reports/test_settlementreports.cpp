@@ -29,6 +29,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
+#include <QHeaderView>
 #include <QMdiArea>
 #include <QPushButton>
 #include <QTabWidget>
@@ -153,6 +154,68 @@ TEST_F(SettlementReports, TheDailyReportSumsEveryTabAsTheSettlementsDo) {
     w.edToTime->setTime(QTime(23, 0, 0));
     for (int t = 1; t <= 4; ++t) EXPECT_FALSE(w.TabRows(t)->Active()) << t;
     EXPECT_TRUE(w.TabRows(5)->Active());
+}
+
+// the amounts of a field down the rows, as money text
+static QStringList amounts(const TGridQuery& r, const QString& field) {
+    QStringList out;
+    for (int i = 0; i < r.RecordCount(); ++i) out << Money::fromDbText(r.Field(i, r.FieldIndex(field)).AsString()).toString(2);
+    return out;
+}
+static bool ordered(const QStringList& money, bool descending) {
+    for (int i = 1; i < money.size(); ++i) {
+        const Money a = Money::fromDbText(money[i - 1]), b = Money::fromDbText(money[i]);
+        if (descending ? a < b : b < a) return false;
+    }
+    return true;
+}
+static void clickTitle(TDBGridEh* g, const QString& field) { emit g->horizontalHeader()->sectionClicked(FindGridColumnIndex(g, field)); }
+
+TEST_F(SettlementReports, TitleClicksResortTheRowsReadWithoutReadingThemAgain) {
+    TfrmZYSF_YBBRJS_RBB000 w;
+    w.SetUpDefaults();
+    w.FillLists();
+    twoDays(w);
+    w.BtnQuery->click();
+    ASSERT_TRUE(DialogHook::shown().isEmpty()) << ShownBoxes().toStdString();
+    // the patients' tab by its total, up and then down; the same rows each time
+    const TGridQuery& patients = *w.TabRows(3);
+    QStringList read = amounts(patients, "XMHJ00");
+    ASSERT_GE(read.size(), 3);
+    clickTitle(w.TabGrid(3), "XMHJ00");
+    QStringList up = amounts(patients, "XMHJ00");
+    EXPECT_TRUE(ordered(up, false)) << up.join(',').toStdString();
+    clickTitle(w.TabGrid(3), "XMHJ00");
+    QStringList down = amounts(patients, "XMHJ00");
+    EXPECT_TRUE(ordered(down, true)) << down.join(',').toStdString();
+    EXPECT_FALSE(ordered(down, false)) << "the order changed";
+    read.sort();
+    up.sort();
+    EXPECT_EQ(up, read);
+    // the summary's total row keeps its sums wherever it sorts to
+    const int total = rowOf(*w.TabRows(0), "GHRQ00", "合计");
+    const QString sum = amt(*w.TabRows(0), total, "XMHJ00");
+    clickTitle(w.TabGrid(0), "GHRQ00");
+    EXPECT_EQ(amt(*w.TabRows(0), rowOf(*w.TabRows(0), "GHRQ00", "合计"), "XMHJ00"), sum);
+    // the settlements' tab keeps its own order
+    const QStringList settlements = amounts(*w.TabRows(5), "XMHJ00");
+    clickTitle(w.TabGrid(5), "XMHJ00");
+    EXPECT_EQ(amounts(*w.TabRows(5), "XMHJ00"), settlements);
+
+    // the report by centre class sorts its active tab alike
+    TFrmZYSF_YBBRJS_RBBNEW c;
+    c.SetUpDefaults();
+    c.FillLists();
+    twoDays(c);
+    c.BtnQuery->click();
+    ASSERT_TRUE(DialogHook::shown().isEmpty()) << ShownBoxes().toStdString();
+    const TGridQuery& detail = *c.TabRows(0);
+    const int rows = detail.RecordCount();
+    ASSERT_GE(rows, 3);
+    clickTitle(c.TabGrid(0), "XMHJ00");
+    clickTitle(c.TabGrid(0), "XMHJ00");
+    EXPECT_EQ(detail.RecordCount(), rows);
+    EXPECT_TRUE(ordered(amounts(detail, "XMHJ00"), true)) << amounts(detail, "XMHJ00").join(',').toStdString();
 }
 
 TEST_F(SettlementReports, TheDailyReportsListsFollowTheCentreAndTheHospitals) {

@@ -219,6 +219,33 @@ void TGridQuery::SetText(int row, int field, const QString& text) {
     emit DataChanged();
 }
 
+void TGridQuery::SortRows(const QList<QPair<QString, bool>>& keys) {
+    QList<QPair<int, bool>> at;
+    for (const auto& [name, descending] : keys) {
+        const int f = FieldIndex(name);
+        if (f >= 0) at.append({f, descending});
+    }
+    if (!active_ || at.isEmpty()) return;
+    // -1, 0, 1 in ascending order: NULLs after every value
+    const auto compare = [](const DbField& a, const DbField& b) {
+        if (a.IsNull() || b.IsNull()) return a.IsNull() == b.IsNull() ? 0 : (a.IsNull() ? 1 : -1);
+        if (a.IsNumeric() && b.IsNumeric()) {
+            const double x = a.AsFloat(), y = b.AsFloat();
+            return x < y ? -1 : (y < x ? 1 : 0);
+        }
+        const int c = a.AsString().compare(b.AsString());
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    };
+    std::stable_sort(rows_.begin(), rows_.end(), [&](const QList<DbField>& a, const QList<DbField>& b) {
+        for (const auto& [f, descending] : at) {
+            const int c = compare(a.value(f), b.value(f));
+            if (c != 0) return descending ? c > 0 : c < 0;
+        }
+        return false;
+    });
+    emit DataChanged();
+}
+
 QString TGridQuery::DisplayText(int row, const QString& fieldName) const {
     return Field(row, FieldIndex(fieldName)).DisplayText();
 }

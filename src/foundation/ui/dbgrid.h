@@ -64,6 +64,9 @@ public:
     QString DisplayText(int row, const QString& fieldName) const;
     // A read row's field given a text of the window's own (a value it shortens for showing).
     void SetText(int row, int field, const QString& text);
+    // Reorders the rows read, stably, by those fields (name, descending), as an ORDER BY would:
+    // numbers by value, texts by code point, NULLs last ascending. For results read only once.
+    void SortRows(const QList<QPair<QString, bool>>& keys);
 
 signals:
     void DataChanged();
