@@ -15,6 +15,13 @@ public:
 
 protected:
     QString SchemeCaption() const override { return QStringLiteral("查找(番禺居民门特)病人 -> 收费处理"); }
+    // The scheme's gate and question; false ends the opening (after its message, if any).
+    virtual bool PassesSchemeGate(const QVariantMap& visit);
+    // The scheme's person, approvals and disease choice; false ends the opening.
+    virtual bool RunScheme(const QVariantMap& visit);
+    // The fee-entry window the visit goes to, by class name, and its hand-over's scheme word.
+    virtual QString FeeEntryClass() const { return QStringLiteral("TfrmMZSF_FYXX00_REG000_pyjmmt"); }
+    virtual QString HandOverScheme() const { return QStringLiteral("pyjmmt"); }
 
 private:
     QPointer<QWidget> lastOpened_;
