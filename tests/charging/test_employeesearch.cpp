@@ -9,6 +9,7 @@
 #include "charging/openvisit.h"
 #include "charging/schemedialogs.h"
 #include "charging/schemewindow.h"
+#include "feeentrydesk.h"
 #include "foundation/paths.h"
 #include "foundation/session.h"
 #include "foundation/text/gbk.h"
@@ -183,15 +184,7 @@ protected:
             drive();
             if (auto* box = qobject_cast<QMessageBox*>(d)) {
                 desk_.boxes << box->text();
-                QAbstractButton *yes = nullptr, *no = nullptr;
-                for (QAbstractButton* b : box->buttons()) {
-                    const auto role = box->buttonRole(b);
-                    if (role == QMessageBox::YesRole || role == QMessageBox::AcceptRole) yes = b;
-                    if (role == QMessageBox::NoRole || role == QMessageBox::RejectRole) no = b;
-                }
-                const bool answer = desk_.answers.isEmpty() ? true : desk_.answers.takeFirst();
-                QAbstractButton* pick = answer || !no ? (yes ? yes : box->buttons().value(0)) : no;
-                if (pick) pick->click();
+                feeentrydesk::AnswerBox(box, desk_.answers.isEmpty() ? true : desk_.answers.takeFirst());
                 return;
             }
             if (auto* dlg = qobject_cast<TfrmMZSF_pyyb_tsbz*>(d)) {
