@@ -39,9 +39,9 @@ bool TfrmMZSF_FYXX00_Search_pymt::RunScheme(const QVariantMap& visit) {
     return RunDistrictScheme(false, visit, person, QStringLiteral("22"), SubSchemeKind);
 }
 
-QString TfrmMZSF_FYXX00_Search_pymt::FeeEntryClass() const {
-    return SubSchemeKind == kEmployeeDiseaseScheme ? QStringLiteral("TfrmMZSF_FYXX00_REG000_pymtnew")
-                                                   : QStringLiteral("TfrmMZSF_FYXX00_REG000_pymt");
+TfrmMZSF_FYXX00_REG000* TfrmMZSF_FYXX00_Search_pymt::CreateFeeEntryWindow() const {
+    if (SubSchemeKind == kEmployeeDiseaseScheme) return CreateSchemeFeeEntryWindow(QStringLiteral("TfrmMZSF_FYXX00_REG000_pymtnew"));
+    return CreateSchemeFeeEntryWindow(QStringLiteral("TfrmMZSF_FYXX00_REG000_pymt"));
 }
 
 QString TfrmMZSF_FYXX00_Search_pymt::HandOverScheme() const {

@@ -1,5 +1,5 @@
 #pragma once
-// The employee scheme's particular-scheme search: the residents' special-item search, whose chosen
+// The employee scheme's particular-scheme search: the residents' own-item search, whose chosen
 // visit of a "番禺医保" patient is checked with the employee scheme (insured state "3", the
 // approvals, the disease choice of class "22") and opened in the check window ("番禺放化疗检查") or
 // the particular-disease window ("番禺门特").
@@ -19,6 +19,6 @@ protected:
     QString SchemeCaption() const override { return QString(); }
     bool PassesSchemeGate(const QVariantMap& visit) override;
     bool RunScheme(const QVariantMap& visit) override;
-    QString FeeEntryClass() const override;
+    TfrmMZSF_FYXX00_REG000* CreateFeeEntryWindow() const override;
     QString HandOverScheme() const override;
 };

@@ -53,7 +53,7 @@ void TfrmMZSF_FYXX00_Search_pyjmmt::OpenSelectedVisit() {
         }
         if (!PassesSchemeGate(visit)) return;
         if (!RunScheme(visit)) return;
-        TfrmMZSF_FYXX00_REG000* w = CreateSchemeFeeEntryWindow(FeeEntryClass());
+        TfrmMZSF_FYXX00_REG000* w = CreateFeeEntryWindow();
         if (!w) return;
         // the hand-over in its order; the card read of the general search has no part here
         FillFeeEntryWindow(w, visit, Mode, RegistrationRestriction, TypedCardNo, TAccountReadValues(), HandOverScheme());
@@ -81,6 +81,10 @@ bool TfrmMZSF_FYXX00_Search_pyjmmt::PassesSchemeGate(const QVariantMap& visit) {
         return false;
     }
     return AskYesNo(QStringLiteral("该病人为番禺居民医保病人,确定要进行门特项目登记？"), QStringLiteral("提示"));
+}
+
+TfrmMZSF_FYXX00_REG000* TfrmMZSF_FYXX00_Search_pyjmmt::CreateFeeEntryWindow() const {
+    return CreateSchemeFeeEntryWindow(QStringLiteral("TfrmMZSF_FYXX00_REG000_pyjmmt"));
 }
 
 bool TfrmMZSF_FYXX00_Search_pyjmmt::RunScheme(const QVariantMap& visit) {

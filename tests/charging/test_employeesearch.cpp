@@ -293,6 +293,7 @@ TEST_F(EmployeeSearch, EachSubSchemeOpensItsOwnWindowWithTheChosenApproval) {
         EXPECT_EQ(w->edits.value("edBRICKH"), "") << "found by registration number: no card handed on";
         ASSERT_TRUE(search_);
         EXPECT_TRUE(search_->isVisible()) << "the search stays for the next patient";
+        if (c.line == 2) SaveWindowShot(*search_, "employee-search.png");
         search_->close();
     }
 }
