@@ -270,6 +270,7 @@ TEST_F(EmployeeSearch, EachSubSchemeOpensItsOwnWindowWithTheChosenApproval) {
         HandOverProbe* w = open(QString::fromUtf8(c.subScheme));
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(w->className, c.window);
+        EXPECT_EQ(desk_.boxes.value(0), c.question);
         EXPECT_EQ(desk_.subSchemeSeen, c.subScheme) << "the dialog keeps the sub-scheme";
         EXPECT_EQ(desk_.dialogEdits, QStringList({"林职工", "男"}));
         EXPECT_EQ(employeeCalls(), QStringList({"4002:440126197503150031", "1001:440126197503150031"}));
