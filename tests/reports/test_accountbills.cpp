@@ -10,6 +10,7 @@
 #include "foundation/ui/gridhelpers.h"
 #include "foundation/ui/inputeditbde.h"
 #include "foundation/ui/messages.h"
+#include "printing/gridreport.h"
 #include "reports/accountbills.h"
 #include "previewpages.h"
 #include "shownboxes.h"
@@ -17,9 +18,11 @@
 #include "windowshot.h"
 
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -149,6 +152,17 @@ TEST_F(AccountBills, ReimbursementListTotalsEachPatientsInvoicesAndMarksTheTotal
     w.SetUpDefaults();
     EXPECT_EQ(w.edFromDate->date(), w.edToDate->date());
     EXPECT_TRUE(w.rbSGY->isChecked());
+    {
+        // the list's label right above the list
+        w.resize(900, 500);
+        w.show();
+        QApplication::processEvents();
+        QLabel* label = nullptr;
+        for (QLabel* l : w.findChildren<QLabel*>())
+            if (l->text() == u"统计结果列表:") label = l;
+        ASSERT_TRUE(label);
+        EXPECT_LE(label->geometry().bottom(), w.grid->geometry().top());
+    }
     day(w);
     run(w);
     // provincial: the two 公医 patients, then the total
@@ -303,6 +317,13 @@ TEST_F(AccountBills, UnitSummaryCaptionsByTheLevelOfTheLastRun) {
     EXPECT_EQ(cell(w.qryResult, 2, "SFXM79"), m("select sum(JZJE00) from SF_FYMX00 where DJH000 in (974201, 974202)"));
     EXPECT_EQ(cell(w.qryResult, 2, "SFXM80"), m("select sum(ZFJE00) from SF_FYMX00 where DJH000 in (974201, 974202)"));
     EXPECT_EQ(cell(w.qryResult, 0, "SFXM78"), Money::fromDbText("2")) << "the split settlement's two receipts";
+    {
+        // the count shows and prints whole, the amounts as they come
+        const GridPrintSource printed(w.grid);
+        const int count = FindGridColumnIndex(w.grid, "SFXM78");
+        EXPECT_EQ(FormatAmount(Money::fromDbText(printed.Text(0, count)), printed.Mask(count)), "2");
+        EXPECT_TRUE(printed.Mask(FindGridColumnIndex(w.grid, "XMHJ00")).isEmpty());
+    }
     EXPECT_EQ(text(w.qryResult, 0, "BRZJBH"), "440101197001010011");
     EXPECT_EQ(column(w.grid, "SFXM13")->Title(), "检查费");
     EXPECT_EQ(cell(w.qryResult, 0, "SFXM13"), Money::fromDbText("30.10"));

@@ -4,6 +4,8 @@
 #include "foundation/db/datamodule.h"
 #include "foundation/session.h"
 #include "foundation/ui/dbgrid.h"
+#include "foundation/ui/gridhelpers.h"
+#include "printing/gridreport.h"
 #include "foundation/ui/messages.h"
 #include "reports/accountbills.h"
 #include "shownboxes.h"
@@ -91,6 +93,12 @@ TEST_F(StatementsDemo, TheMonthsSheetsCountUnderTheDemosHeads) {
         EXPECT_GT(cell(r, row, "XMHJ00"), Money());
     }
     EXPECT_EQ(cell(r, rowOf(r, "SGY"), "XMHJ00"), Money::fromDbText("90.00")) << "冯市医's two invoices";
+    // the bill count prints as a whole number, the amounts as money
+    const GridPrintSource printed(w.grid);
+    const int count = FindGridColumnIndex(w.grid, QStringLiteral("GHKS50")), amount = FindGridColumnIndex(w.grid, QStringLiteral("XMHJ00"));
+    const int sgy = rowOf(r, "SGY");
+    EXPECT_EQ(FormatAmount(Money::fromDbText(printed.Text(sgy, count)), printed.Mask(count)), "2");
+    EXPECT_EQ(FormatAmount(Money::fromDbText(printed.Text(sgy, amount)), printed.Mask(amount)), "90.00");
     const int total = r->RecordCount() - 1;
     EXPECT_EQ(r->Field(total, 0).AsString(), "合  计");
     EXPECT_EQ(cell(r, total, "XMHJ00"),
