@@ -370,6 +370,11 @@ TEST_F(AccountBills, UnitFeeReportTotalsTheAmountInItsStatusText) {
     EXPECT_EQ(cell(w.qryResult, 0, "JMJE00"), Money::fromDbText("1.00"));
     EXPECT_EQ(w.StatusText(), "合计:50.10 元");
     EXPECT_TRUE(w.btnShow->isEnabled());
+    // a changed date closes the result; the run's total text stays until the next run
+    w.edToDate->setDate(kDay.addDays(1));
+    EXPECT_FALSE(w.qryResult->Active());
+    EXPECT_EQ(w.StatusText(), "合计:50.10 元");
+    w.edToDate->setDate(kDay);
     // the afternoon only: the morning's document is outside the moments
     w.edFromTime->setTime(QTime(12, 0));
     run(w);
