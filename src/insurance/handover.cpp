@@ -10,6 +10,7 @@
 #include "printing/printgrid.h"
 
 #include <QDate>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -297,20 +298,38 @@ THandoverWindow::THandoverWindow(const TSheets& sheets, QMdiArea* area)
     qryMX->setObjectName(QStringLiteral("qryMX"));
     for (TGridQuery* q : {qryJJYWH, qryHZ, qryMX}) q->SetConnection(&dm().DBShort);
 
-    auto* layout = new QHBoxLayout(this);
+    // the hand-overs and their buttons on top, the two sheets of the current one below
+    auto* layout = new QVBoxLayout(this);
     GroupBox1 = new QGroupBox(sheets.groupCaption, this);
     GroupBox1->setObjectName(sheets.groupName);
-    auto* left = new QVBoxLayout(GroupBox1);
+    auto* top = new QHBoxLayout(GroupBox1);
     dbgJJYWH = handoverGrid(GroupBox1, sheets.listName, qryJJYWH,
-                            {{QStringLiteral("JJYWH"), QStringLiteral("交接业务号"), 130},
+                            {{QStringLiteral("JJYWH"), QStringLiteral("交接业务号"), 150},
                              {QStringLiteral("JJQSRQ"), QStringLiteral("交接起始日期"), 80, {}, false},
-                             {QStringLiteral("JJJZRQ"), QStringLiteral("交接截止日期"), 80},
+                             {QStringLiteral("JJJZRQ"), QStringLiteral("交接截止日期"), 90},
                              {QStringLiteral("ZTMC00"), QStringLiteral("状态"), 90}});
-    left->addWidget(dbgJJYWH);
-    GroupBox1->setFixedWidth(340);
+    dbgJJYWH->setMinimumWidth(380);
+    top->addWidget(dbgJJYWH, 1);
+    auto* buttons = new QGridLayout;
+    int placed = 0;
+    auto button = [&](const char* name, const QString& text) {
+        auto* b = new QPushButton(text, GroupBox1);
+        b->setObjectName(QLatin1String(name));
+        buttons->addWidget(b, placed % 3, placed / 3);
+        ++placed;
+        return b;
+    };
+    btn2201 = button("btn2201", QStringLiteral("生成新费用汇总统计"));
+    btnCXJJYWH = button("btnCXJJYWH", QStringLiteral("取消费用汇总统计"));
+    btnSBBMXB = button("btnSBBMXB", sheets.refetchCaption);
+    btnTSDY = button("btnTSDY", QStringLiteral("导出汇总表或明细表"));
+    btnPrint = button("btnPrint", QStringLiteral("打印汇总表或明细表"));
+    btnClose = button("btnClose", QStringLiteral("退出"));
+    top->addLayout(buttons);
+    top->addStretch();
+    GroupBox1->setFixedHeight(150);
     layout->addWidget(GroupBox1);
 
-    auto* right = new QVBoxLayout;
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(sheets.pagesName);
     dbgHZ = handoverGrid(this, sheets.summaryName, qryHZ, sheets.summaryColumns, [](const TGridQuery& q, int row) {
@@ -322,23 +341,7 @@ THandoverWindow::THandoverWindow(const TSheets& sheets, QMdiArea* area)
     dbgMX = handoverGrid(this, sheets.detailName, qryMX, sheets.detailColumns);
     PageControl1->addTab(dbgHZ, sheets.summaryPage);
     PageControl1->addTab(dbgMX, sheets.detailPage);
-    right->addWidget(PageControl1);
-    auto* buttons = new QHBoxLayout;
-    auto button = [&](const char* name, const QString& text) {
-        auto* b = new QPushButton(text, this);
-        b->setObjectName(QLatin1String(name));
-        buttons->addWidget(b);
-        return b;
-    };
-    btn2201 = button("btn2201", QStringLiteral("生成新费用汇总统计"));
-    btnCXJJYWH = button("btnCXJJYWH", QStringLiteral("取消费用汇总统计"));
-    btnSBBMXB = button("btnSBBMXB", sheets.refetchCaption);
-    btnPrint = button("btnPrint", QStringLiteral("打印汇总表或明细表"));
-    btnTSDY = button("btnTSDY", QStringLiteral("导出汇总表或明细表"));
-    buttons->addStretch();
-    btnClose = button("btnClose", QStringLiteral("退出"));
-    right->addLayout(buttons);
-    layout->addLayout(right, 1);
+    layout->addWidget(PageControl1, 1);
 
     connect(btn2201, &QPushButton::clicked, this, &THandoverWindow::btn2201Click);
     connect(btnCXJJYWH, &QPushButton::clicked, this, &THandoverWindow::btnCXJJYWHClick);

@@ -268,7 +268,9 @@ HNBRIDGE_EXPORT int Run(int h) {
     if (handoverFunction(fn(*in))) {
         const std::string no = bridgesim::Cell(in->params, "JJYWH"), state = handoverState(no);
         // a scenario's own section for the number stands for a hand-over made before the ledger
-        if (state == "cancelled") in->refusal = "交接业务号" + no + "已取消";
+        if (no.empty()) {
+            // a call without a hand-over number (another layout of the function) is answered as scripted
+        } else if (state == "cancelled") in->refusal = "交接业务号" + no + "已取消";
         else if (state.empty() && !in->sc.hasSection("f" + fn(*in) + "." + no)) in->refusal = "交接业务号" + no + "不存在";
     }
     // the scheme books only what it answers with success
