@@ -1,4 +1,4 @@
--- The residents' scheme's monthly hand-overs of chronic diseases (visit class '12') and special
+-- The residents' scheme's monthly hand-overs of chronic diseases (visit class '12') and particular
 -- items ('22'): one row per hand-over (a pending row is written before the scheme is asked), the
 -- scheme's summary per disease and person category and its detail per visit.
 create table SF_PYJMYJ (

@@ -3,7 +3,7 @@
 -- right of its window. Table names come only from this fixed list.
 --   XEXM  employee limited items      SF_PYJJXX '13'  SF_XEXMHZ / SF_XEXMMX
 --   JMMM  residents' chronic diseases SF_PYJMYJ '12'  SF_MMXMHZ / SF_MMXMMX (rows carry JZLB)
---   JMMT  residents' special items    SF_PYJMYJ '22'  SF_MMXMHZ / SF_MMXMMX (rows carry JZLB)
+--   JMMT  residents' particular items    SF_PYJMYJ '22'  SF_MMXMHZ / SF_MMXMMX (rows carry JZLB)
 create function kv_handover_kind(p_kind text, out ledger text, out jzlb text, out hz text, out mx text,
                                  out module text, out classed boolean)
 language plpgsql immutable as $$
@@ -19,6 +19,16 @@ begin
     end if;
 end $$;
 CALL kv_grant('kv_handover_kind', 'desk');
+
+-- The summary and detail rows of one hand-over of a kind (its own visit class where the rows carry one).
+create function kv_handover_rows_delete(p_kind text, p_jjywh text) returns void language plpgsql as $$
+declare
+    k record := kv_handover_kind(p_kind);
+    v_own text := case when k.classed then ' and JZLB = $2' else '' end;
+begin
+    execute format('delete from %I where JJYWH = $1%s', k.hz, v_own) using p_jjywh, k.jzlb;
+    execute format('delete from %I where JJYWH = $1%s', k.mx, v_own) using p_jjywh, k.jzlb;
+end $$;
 
 -- SP_SF_JJXX_ADD: the pending hand-over of a cut-off date, committed before the scheme is asked,
 -- so a hand-over the scheme makes is listed here whatever becomes of the desk. One cut-off date has
@@ -105,7 +115,6 @@ language plpgsql as $$
 declare
     k record := kv_handover_kind(AS_JJLX00);
     v_state varchar;
-    v_own text;
     v_extra jsonb;
     v_step text := 'HZ';
 begin
@@ -116,17 +125,15 @@ begin
     if v_state is null or v_state not in ('N', 'F') then
         AS_YHMSG0 := concat('交接业务号', AS_JJYWH, '不存在或已取消!'); return;
     end if;
-    -- the number and the visit class are the hand-over's own, whatever the rows say
-    v_own := case when k.classed then ' and JZLB = $2' else '' end;
+    -- the number and the visit class are the hand-over's own (the rows come without them)
     v_extra := case when k.classed then jsonb_build_object('jjywh', AS_JJYWH, 'jzlb', k.jzlb)
                     else jsonb_build_object('jjywh', AS_JJYWH) end;
-    execute format('delete from %I where JJYWH = $1%s', k.hz, v_own) using AS_JJYWH, k.jzlb;
-    execute format('insert into %1$I select (jsonb_populate_record(null::%1$I, r || $1)).* from jsonb_array_elements($2) r',
-                   k.hz) using v_extra, coalesce(AS_HZ, '[]')::jsonb;
+    perform kv_handover_rows_delete(AS_JJLX00, AS_JJYWH);
+    execute format('insert into %1$I select * from jsonb_populate_recordset(jsonb_populate_record(null::%1$I, $1), $2)', k.hz)
+      using v_extra, coalesce(AS_HZ, '[]')::jsonb;
     v_step := 'MX';
-    execute format('delete from %I where JJYWH = $1%s', k.mx, v_own) using AS_JJYWH, k.jzlb;
-    execute format('insert into %1$I select (jsonb_populate_record(null::%1$I, r || $1)).* from jsonb_array_elements($2) r',
-                   k.mx) using v_extra, coalesce(AS_MX, '[]')::jsonb;
+    execute format('insert into %1$I select * from jsonb_populate_recordset(jsonb_populate_record(null::%1$I, $1), $2)', k.mx)
+      using v_extra, coalesce(AS_MX, '[]')::jsonb;
     execute format('update %I set ZT0000 = ''F'' where JJYWH = $1 and JZLB00 = $2', k.ledger) using AS_JJYWH, k.jzlb;
 exception
     -- nothing of the fetch stays; SYSMSG names the list ("HZ" summary, "MX" detail) and the cause
@@ -163,7 +170,6 @@ language plpgsql as $$
 declare
     k record := kv_handover_kind(AS_JJLX00);
     v_state varchar;
-    v_own text;
 begin
     AS_YHMSG0 := ''; AS_SYSMSG := '';
     perform kv_require_module(k.module);
@@ -172,9 +178,7 @@ begin
     if v_state is distinct from 'C' then
         AS_YHMSG0 := concat('交接业务号', AS_JJYWH, '未在医保取消,不能删除!'); return;
     end if;
-    v_own := case when k.classed then ' and JZLB = $2' else '' end;
-    execute format('delete from %I where JJYWH = $1%s', k.hz, v_own) using AS_JJYWH, k.jzlb;
-    execute format('delete from %I where JJYWH = $1%s', k.mx, v_own) using AS_JJYWH, k.jzlb;
+    perform kv_handover_rows_delete(AS_JJLX00, AS_JJYWH);
     execute format('delete from %I where JJYWH = $1 and JZLB00 = $2', k.ledger) using AS_JJYWH, k.jzlb;
 end $$;
 CALL kv_grant('SP_SF_JJXX_DEL', 'definer');

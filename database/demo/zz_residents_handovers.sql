@@ -6,7 +6,7 @@ select 'SFY', '4', m.MKDM00 from XT_XTMK00 m
    and not exists (select 1 from XT_ZBQX00 z where z.ZBDM00 = 'SFY' and z.XTDM00 = '4' and z.MKDM00 = m.MKDM00);
 
 -- Two months of charged residents' settlements for the settlement query (patients of their own,
--- 98541-98543, on days before today): chronic visits (class 12) and special items (class 22),
+-- 98541-98543, on days before today): chronic visits (class 12) and particular items (class 22),
 -- each bound to its settlement with the fund's share; one charged and then reversed.
 insert into SF_JZB000 (JZDH00, PJH000, MZID00, BRID00, JZRQ00, JZSJ00, CZY000, JZY000, CZYXM0, CXJZDH, YBDJH0, HJJE00,
                        FBBH00, YBLB00, ZFJE00, JFDJH0, JZJE00, GFJE00, XJFKJE, TCJJZF, GRZHZF, JFLBMC, SFYB00)

@@ -79,6 +79,8 @@ bool RowsAsJson(const QList<QList<QPair<QString, QString>>>& rows, const QString
                 bad = name;
                 return false;
             }
+            // the hand-over's own number and visit class are the store's to set
+            if (key == u"JJYWH" || key == u"JZLB") continue;
             // the store's record names are folded to lower case
             const QString v = value.trimmed();
             o.insert(key.toLower(), v.isEmpty() ? QJsonValue() : QJsonValue(v));
@@ -265,7 +267,8 @@ QString FooterText(const TSheets& s, const QString& number, bool detail) {
     const QString signature = QStringLiteral("制表日期:") + GetServerDateText(QStringLiteral("YYYY-MM-DD")) +
                               QStringLiteral("     复核人:          单位负责人:          ");
     const QString amount = detail || !s.amountLine ? QString() : s.amountLine(number);
-    return amount.isEmpty() ? signature : amount + QLatin1Char('\r') + signature;
+    // the amount and the signatures on lines of their own
+    return amount.isEmpty() ? signature : amount + QLatin1Char('\n') + signature;
 }
 
 // ---- The window ---------------------------------------------------------------------------------

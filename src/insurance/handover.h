@@ -59,7 +59,8 @@ bool ValidCutoff(const QString& text);
 bool AskCutoff(QString& cutoff);
 
 // The rows of a reply as the JSON array the store takes: names checked against `allowed` (false
-// and the first stranger in `bad` otherwise); XH the row's own number, else 1..n in reply order.
+// and the first stranger in `bad` otherwise); XH the row's own number, else 1..n in reply order; JJYWH
+// and JZLB are left out, the store sets the hand-over's own.
 bool RowsAsJson(const QList<QList<QPair<QString, QString>>>& rows, const QStringList& allowed, bool numberRows,
                 QByteArray& json, QString& bad);
 

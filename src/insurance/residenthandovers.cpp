@@ -84,7 +84,7 @@ const handover::TKind& ChronicKind() {
     return k;
 }
 
-const handover::TKind& SpecialKind() {
+const handover::TKind& ParticularKind() {
     static const handover::TKind k = [] {
         handover::TKind k = residentKind("JMMT", "22", "2", QStringLiteral("门特"));
         k.summary = {35, QStringLiteral("2202"), {}};
@@ -136,9 +136,9 @@ const handover::TSheets& ChronicSheets() {
     return s;
 }
 
-const handover::TSheets& SpecialSheets() {
+const handover::TSheets& ParticularSheets() {
     static const handover::TSheets s = [] {
-        handover::TSheets s = residentSheets(SpecialKind(), "frmMZSF_PYJMMTXMFYHZXX", QStringLiteral("番禺居民(门特)项目费用汇总信息"));
+        handover::TSheets s = residentSheets(ParticularKind(), "frmMZSF_PYJMMTXMFYHZXX", QStringLiteral("番禺居民(门特)项目费用汇总信息"));
         s.summaryPage = QStringLiteral("医疗费用汇总表");
         s.refetchCaption = QStringLiteral("重新生成放化疗检查项目费用汇总及明细信息");
         s.refetchDone = QStringLiteral("重新生成门特项目费用汇总信息成功!");
@@ -149,8 +149,8 @@ const handover::TSheets& SpecialSheets() {
                             {QStringLiteral("ZFEIZE"), QStringLiteral("自费金额"), 80, kResidentMoney},
                             {QStringLiteral("JRJSFYZJE"), QStringLiteral("进入结算费用总金额"), 110, kResidentMoney},
                             {QStringLiteral("QFJE"), QStringLiteral("起付标准金额"), 90, kResidentMoney},
-                            {QStringLiteral("JBYLFDZF"), QStringLiteral("基本医疗共付段自付金额"), 130, kResidentMoney},
-                            {QStringLiteral("JBYLTCZF"), QStringLiteral("基本医疗共付段统筹记帐金额"), 150, kResidentMoney},
+                            {QStringLiteral("JBYLFDZF"), QStringLiteral("基本医疗共付段自付金额"), 150, kResidentMoney},
+                            {QStringLiteral("JBYLTCZF"), QStringLiteral("基本医疗共付段统筹记帐金额"), 175, kResidentMoney},
                             {QString(), QStringLiteral("超报销限额自付金额"), 110},
                             {QStringLiteral("SQBFJE"), QStringLiteral("申请拨付金额"), 90, kResidentMoney},
                             {QStringLiteral("JJYWH"), QStringLiteral("交接业务号"), 110}};
@@ -165,8 +165,8 @@ const handover::TSheets& SpecialSheets() {
                            {QStringLiteral("ZFEIJE"), QStringLiteral("自费金额"), 80, kResidentMoney},
                            {QStringLiteral("JRJSFYZJE"), QStringLiteral("进入结算费用总金额"), 110, kResidentMoney},
                            {QStringLiteral("QFJE"), QStringLiteral("起付标准金额"), 90, kResidentMoney},
-                           {QStringLiteral("JBYLFDZFJE"), QStringLiteral("基本医疗共付段自付金额"), 130, kResidentMoney},
-                           {QStringLiteral("JBYLTCZFJE"), QStringLiteral("基本医疗共付段统筹记帐金额"), 150, kResidentMoney},
+                           {QStringLiteral("JBYLFDZFJE"), QStringLiteral("基本医疗共付段自付金额"), 150, kResidentMoney},
+                           {QStringLiteral("JBYLTCZFJE"), QStringLiteral("基本医疗共付段统筹记帐金额"), 175, kResidentMoney},
                            {QString(), QStringLiteral("超报销限额自付金额"), 110},
                            {QStringLiteral("SQBFJE"), QStringLiteral("申请拨付金额"), 90, kResidentMoney},
                            {QStringLiteral("JJYWH"), QStringLiteral("交接业务号"), 110}};
@@ -191,4 +191,4 @@ TfrmMZSF_PYJMMMXMFYHZXX::TfrmMZSF_PYJMMMXMFYHZXX(QMdiArea* area)
     : handover::THandoverWindow(residenthandovers::ChronicSheets(), area) {}
 
 TfrmMZSF_PYJMMTXMFYHZXX::TfrmMZSF_PYJMMTXMFYHZXX(QMdiArea* area)
-    : handover::THandoverWindow(residenthandovers::SpecialSheets(), area) {}
+    : handover::THandoverWindow(residenthandovers::ParticularSheets(), area) {}

@@ -1,6 +1,6 @@
 #pragma once
 // The residents' scheme's monthly hand-overs, declared on the one hand-over implementation: the
-// chronic-disease window (visit class "12") and the special-item window ("22"). Each asks the
+// chronic-disease window (visit class "12") and the particular-item window ("22"). Each asks the
 // scheme for a summary up to a cut-off, fetches its summary and detail rows, stores them, cancels
 // or fetches again, and exports the declaration and the list of fee details.
 #include "insurance/handover.h"
@@ -8,9 +8,9 @@
 namespace residenthandovers {
 
 const handover::TKind& ChronicKind();
-const handover::TKind& SpecialKind();
+const handover::TKind& ParticularKind();
 const handover::TSheets& ChronicSheets();
-const handover::TSheets& SpecialSheets();
+const handover::TSheets& ParticularSheets();
 
 }  // namespace residenthandovers
 

@@ -118,7 +118,7 @@ TfrmMZSF_JKXXCX_PYJMYB::TfrmMZSF_JKXXCX_PYJMYB(QMdiArea* area) : TfrmOperateMode
     dbrgrdPY->setObjectName(QStringLiteral("dbrgrdPY"));
     dbrgrdPY->setToolTip(QStringLiteral("双击可以显示医保查询结果"));
     const QString money = QStringLiteral("#,##0.00");
-    const QList<TReportColumn> columns{{QStringLiteral("GMSFHM"), QStringLiteral("身份证号"), 140},
+    const QList<TReportColumn> columns{{QStringLiteral("GMSFHM"), QStringLiteral("身份证号"), 160},
                                        {QStringLiteral("BRXM00"), QStringLiteral("姓名"), 70},
                                        {QStringLiteral("JZDH00"), QStringLiteral("结算单号"), 90},
                                        {QStringLiteral("PJZJLH"), QStringLiteral("就医登记号"), 110},

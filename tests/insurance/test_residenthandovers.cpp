@@ -1,5 +1,5 @@
 // The residents' monthly hand-overs against the residents' bridge simulator and the demo's
-// si_jm.ini: a chronic and a special-item hand-over requested, fetched and stored in one unit, the
+// si_jm.ini: a chronic and a particular-item hand-over requested, fetched and stored in one unit, the
 // number rule of each window, cut-offs asked again, the scheme's failures and refusals leaving
 // nothing half stored, a failing detail row, a cancel and its failures, and the declaration sheets
 // as exported.
@@ -12,6 +12,7 @@
 #include "insurance/handover.h"
 #include "insurance/residenthandovers.h"
 #include "insurance/schemebridges.h"
+#include "residentbridgefixture.h"
 #include "platform/hnbridge/hnbridge.h"
 #include "printing/printgrid.h"
 #include "testdb.h"
@@ -23,6 +24,7 @@
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace test_residenthandovers {
 
@@ -31,57 +33,28 @@ using namespace residenthandovers;
 
 QString q(const QString& sql) { return testdb::scalar(sql); }
 
-class ResidentHandover : public DbTest {
+class ResidentHandover : public resident_bridge_fixture::ResidentBridgeTest {
 protected:
     void SetUp() override {
-        DbTest::SetUp();
-        savedFolder_ = ProgramFolder();
-        SetProgramFolder(program_.path());
-        const QString demo = QString::fromLocal8Bit(qgetenv("KAVREL_SOURCE_DIR")) + "/database/demo/";
-        QFile settings(demo + "si_jm.ini");
-        ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
-        settings_ = settings.readAll();
-        program_.write("si_jm.ini", settings_);
-        QFile f(demo + "hnbridge-sim.ini");
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        demoScenario_ = f.readAll();
-        scenario(QString());
-        qputenv("KAVREL_HNBRIDGE_DIR", QFile::encodeName(sim_.path()));
-        HnBridgeLibrary().setPath(KAVREL_BIN_DIR "/libHNBridge.so");
-        districtbridges::Reset();
-        SetSchemeBridges(nullptr);
-        SchemeBridges().HnBridgeReady = false;
+        ResidentBridgeTest::SetUp();
+        // the demo's hand-overs come back after the test
+        kept_ = std::make_unique<testdb::KeptTables>(QStringList{"SF_PYJMYJ", "SF_MMXMHZ", "SF_MMXMMX"});
         savedSession_ = LoginSession;
         LoginSession.OperatorId = 1;
         LoginSession.HospitalShortName = QStringLiteral("番禺示范医院");
         clearTables();
-        DialogHook::activate();
-        DialogHook::clear();
     }
     void TearDown() override {
-        DialogHook::clear();
-        HnBridgeLibrary().setPath(QString());
-        districtbridges::Reset();
-        SchemeBridges().HnBridgeReady = false;
-        qunsetenv("KAVREL_HNBRIDGE_DIR");
-        SetProgramFolder(savedFolder_);
         LoginSession = savedSession_;
         testdb::exec("drop trigger if exists kvt_third_row on SF_MMXMMX; drop function if exists kvt_third_row()");
         clearTables();
-        DbTest::TearDown();
+        kept_.reset();
+        ResidentBridgeTest::TearDown();
     }
     static void clearTables() { testdb::exec("delete from SF_MMXMHZ; delete from SF_MMXMMX; delete from SF_PYJMYJ"); }
-    // The demo's scenario with `extra` after it (a later key of a section wins).
-    void scenario(const QString& extra) { sim_.write("hnbridge-sim.ini", demoScenario_ + "\n" + extra.toUtf8() + "\n"); }
-    QStringList runs(const char* function) const {
-        QFile f(sim_.file("hnbridge-sim.log"));
-        if (!f.open(QIODevice::ReadOnly)) return {};
-        return QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts).filter(QStringLiteral("FN=%1 ").arg(QLatin1String(function)));
-    }
+    QStringList runs(const char* function) const { return journalLines(QStringLiteral("FN=%1 ").arg(QLatin1String(function))); }
     QStringList pairsSent(const char* name) const {
-        QFile f(sim_.file("hnbridge-sim.log"));
-        if (!f.open(QIODevice::ReadOnly)) return {};
-        return QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts).filter(QRegularExpression(QStringLiteral("^SetParam .* %1=").arg(QLatin1String(name))));
+        return journalLines(QStringLiteral("SetParam ")).filter(QRegularExpression(QStringLiteral(" %1=").arg(QLatin1String(name))));
     }
     static QStringList boxes() {
         QStringList r;
@@ -113,10 +86,8 @@ protected:
         w.btnTSDY->click();
         return e;
     }
-    TempFolder program_, sim_;
-    QByteArray settings_, demoScenario_;
-    QString savedFolder_;
     TLoginSession savedSession_;
+    std::unique_ptr<testdb::KeptTables> kept_;
 };
 
 // A chronic hand-over: the 2201 pairs of the window, the pending record completed with the
@@ -179,7 +150,7 @@ TEST_F(ResidentHandover, TheDeclarationSheetsCarryTheirHeaderAndAmountLines) {
         EXPECT_EQ(sum.title, "广州市番禺区医疗保险定点医疗机构医疗费月结算申报表（门诊指定慢性病）(城居医保)");
         EXPECT_EQ(sum.header, "定点医疗机构名称：番禺示范医院  交接业务号:PJJJ300001   单位：元");
         EXPECT_TRUE(sum.note1.isEmpty());
-        EXPECT_EQ(sum.note2, "统筹记帐金额合计：大写：贰佰肆拾玖元捌角整,小写：￥249.80元\r" + signature);
+        EXPECT_EQ(sum.note2, "统筹记帐金额合计：大写：贰佰肆拾玖元捌角整,小写：￥249.80元\n" + signature);
         EXPECT_EQ(sum.rows, 6);
         const Exported detail = exportSheet(w, 1, QStringLiteral("/tmp/a85-chronic-detail.pdf"));
         EXPECT_EQ(detail.title, "广州市番禺区医疗保险定点医疗机构医疗费用明细表(门诊指定慢性病）(城居医保)");
@@ -190,15 +161,15 @@ TEST_F(ResidentHandover, TheDeclarationSheetsCarryTheirHeaderAndAmountLines) {
     DialogHook::pushAnswer(QStringLiteral("20261130"));
     w.btn2201->click();
     ASSERT_EQ(q("select count(*) from SF_PYJMYJ where JZLB00 = '22' and ZT0000 = 'F'"), "1");
-    const Exported sum = exportSheet(w, 0, QStringLiteral("/tmp/a85-special-declaration.pdf"));
+    const Exported sum = exportSheet(w, 0, QStringLiteral("/tmp/a85-particular-declaration.pdf"));
     EXPECT_EQ(sum.title, "广州市番禺区医疗保险定点医疗机构医疗费月结算申报表（门诊特定项目）(城居医保)");
-    EXPECT_EQ(sum.note2, "申请拨付金额合计（大写）：贰佰叁拾柒元玖角捌分\r" + signature);
+    EXPECT_EQ(sum.note2, "申请拨付金额合计（大写）：贰佰叁拾柒元玖角捌分\n" + signature);
     EXPECT_EQ(sum.rows, 3);  // no disease subtotals on this sheet
-    SaveWindowShot(w, "a85-special-handover.png");
+    SaveWindowShot(w, "a85-particular-handover.png");
 }
 
 // The number rule: the chronic window keeps the first ten characters of the scheme's number
-// (trimmed), the special-item window the whole; the last JJYWH returned wins. Each window sends
+// (trimmed), the particular-item window the whole; the last JJYWH returned wins. Each window sends
 // its own visit class, statistics class and functions.
 TEST_F(ResidentHandover, EachWindowKeepsTheNumberByItsRule) {
     scenario("[f2201]\nJJYWH=PJMM2611  XY");
@@ -247,8 +218,8 @@ TEST_F(ResidentHandover, AHandoverWithoutSummaryRowsExportsNoneInCapitals) {
     EXPECT_TRUE(boxes().isEmpty()) << boxes().join('|').toStdString();
     EXPECT_EQ(q("select (select count(*) from SF_MMXMHZ) || '/' || (select count(*) from SF_MMXMMX)"), "0/4");
     EXPECT_EQ(w.qryHZ->RecordCount(), 0);
-    EXPECT_TRUE(FooterText(ChronicSheets(), "PJJJ300001", false).startsWith("统筹记帐金额合计：大写：零元,小写：￥0.00元\r"));
-    EXPECT_TRUE(FooterText(SpecialSheets(), "PJJJ300001", false).startsWith("申请拨付金额合计（大写）：零元\r"));
+    EXPECT_TRUE(FooterText(ChronicSheets(), "PJJJ300001", false).startsWith("统筹记帐金额合计：大写：零元,小写：￥0.00元\n"));
+    EXPECT_TRUE(FooterText(ParticularSheets(), "PJJJ300001", false).startsWith("申请拨付金额合计（大写）：零元\n"));
 }
 
 // The third of five detail rows failing: nothing of the fetch is stored, the message names the
@@ -303,8 +274,7 @@ TEST_F(ResidentHandover, RepliesThatDoNotFitAreRefused) {
         clearTables();
         DialogHook::clear();
         program_.write("si_jm.ini", c.settings);
-        districtbridges::Reset();
-        SchemeBridges().HnBridgeReady = false;
+        restartBridge();
         scenario(QString::fromUtf8(c.extra));
         TfrmMZSF_PYJMMMXMFYHZXX w;
         DialogHook::pushAnswer(QStringLiteral("20261130"));
@@ -317,8 +287,7 @@ TEST_F(ResidentHandover, RepliesThatDoNotFitAreRefused) {
     clearTables();
     DialogHook::clear();
     program_.write("si_jm.ini", settings_);
-    districtbridges::Reset();
-    SchemeBridges().HnBridgeReady = false;
+    restartBridge();
     scenario("[f2201]\nJJYWH=");
     TfrmMZSF_PYJMMTXMFYHZXX w;
     DialogHook::pushAnswer(QStringLiteral("20261130"));

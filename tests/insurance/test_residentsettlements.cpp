@@ -8,6 +8,7 @@
 #include "insurance/districtbridges.h"
 #include "insurance/residentsettlements.h"
 #include "insurance/schemebridges.h"
+#include "residentbridgefixture.h"
 #include "menuentries.h"
 #include "menusession.h"
 #include "shell/mainwindow.h"
@@ -29,60 +30,31 @@ using residentsettlements::AnswerText;
 
 QString q(const QString& sql) { return testdb::scalar(sql); }
 
-class ResidentSettlementQuery : public DbTest {
+class ResidentSettlementQuery : public resident_bridge_fixture::ResidentBridgeTest {
 protected:
     void SetUp() override {
-        DbTest::SetUp();
-        savedFolder_ = ProgramFolder();
-        SetProgramFolder(program_.path());
-        const QString demo = QString::fromLocal8Bit(qgetenv("KAVREL_SOURCE_DIR")) + "/database/demo/";
-        QFile settings(demo + "si_jm.ini");
-        ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
-        settings_ = settings.readAll();
-        program_.write("si_jm.ini", settings_);
-        QFile f(demo + "hnbridge-sim.ini");
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        demoScenario_ = f.readAll();
-        scenario(QString());
-        qputenv("KAVREL_HNBRIDGE_DIR", QFile::encodeName(sim_.path()));
-        HnBridgeLibrary().setPath(KAVREL_BIN_DIR "/libHNBridge.so");
-        districtbridges::Reset();
-        SetSchemeBridges(nullptr);
-        SchemeBridges().HnBridgeReady = false;
-        DialogHook::activate();
-        DialogHook::clear();
+        ResidentBridgeTest::SetUp();
         clearRows();
         // three charged records over two days, one reversed and one only submitted
         testdb::exec("insert into SF_PYJMYB (BRID00, BRXM00, JZDH00, CXZT00, PYWLSH, PTZSPH, PBZDM0, PJZJLH, PJSYWH, JZLB00,"
                      " GMSFHM, YLFYZE, SBZFJE, TJRQ00, TJSJ00) values"
                      " (985301, '乙居民', 98530101, '1', 'PJWL985301', 'TZ985301', 'MM001', 'PJJZ985301', 'PJJS985301', '12',"
-                     "  '440126195001010011', 81.34, 48.80, '20261101', '09:10:00'),"
+                     "  '440126195001010011', 81.34, 48.80, '20201101', '09:10:00'),"
                      " (985302, '甲居民', 98530201, '1', 'PJWL985302', 'TZ985302', 'MT101', 'PJJZ985302', 'PJJS985302', '22',"
-                     "  '440126195002020022', 58.32, 34.99, '20261102', '10:20:00'),"
+                     "  '440126195002020022', 58.32, 34.99, '20201102', '10:20:00'),"
                      " (985302, '甲居民', 98530202, '1', 'PJWL985303', 'TZ985302', 'MT101', 'PJJZ985303', 'PJJS985303', '22',"
-                     "  '440126195002020022', 0.30, 0.10, '20261102', '15:00:00'),"
+                     "  '440126195002020022', 0.30, 0.10, '20201102', '15:00:00'),"
                      " (985303, '丙居民', 98530301, '-1', 'PJWL985304', '', 'MM002', 'PJJZ985304', 'PJJS985304', '12',"
-                     "  '440126195003030033', 120.00, 69.00, '20261101', '11:00:00'),"
+                     "  '440126195003030033', 120.00, 69.00, '20201101', '11:00:00'),"
                      " (985303, '丙居民', 0, '0', 'PJWL985305', '', 'MM002', 'PJJZ985305', 'PJJS985305', '12',"
-                     "  '440126195003030033', 20.00, 12.00, '20261101', '11:30:00')");
+                     "  '440126195003030033', 20.00, 12.00, '20201101', '11:30:00')");
     }
     void TearDown() override {
         clearRows();
-        DialogHook::clear();
-        HnBridgeLibrary().setPath(QString());
-        districtbridges::Reset();
-        SchemeBridges().HnBridgeReady = false;
-        qunsetenv("KAVREL_HNBRIDGE_DIR");
-        SetProgramFolder(savedFolder_);
-        DbTest::TearDown();
+        ResidentBridgeTest::TearDown();
     }
     static void clearRows() { testdb::exec("delete from SF_PYJMYB where BRID00 between 985301 and 985309"); }
-    void scenario(const QString& extra) { sim_.write("hnbridge-sim.ini", demoScenario_ + "\n" + extra.toUtf8() + "\n"); }
-    QStringList log(const QString& contains) const {
-        QFile f(sim_.file("hnbridge-sim.log"));
-        if (!f.open(QIODevice::ReadOnly)) return {};
-        return QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts).filter(contains);
-    }
+    QStringList log(const QString& contains) const { return journalLines(contains); }
     static QStringList listed(TfrmMZSF_JKXXCX_PYJMYB& w) {
         QStringList r;
         for (int i = 0; i < w.qryPYJMYB->RecordCount(); ++i)
@@ -96,9 +68,6 @@ protected:
         w.edtJZJLH->setText(visit);
         w.btnCX->click();
     }
-    TempFolder program_, sim_;
-    QByteArray settings_, demoScenario_;
-    QString savedFolder_;
 };
 
 // Charged records of the days in name and visit order, the patient's share exact; a reversed
@@ -109,21 +78,21 @@ TEST_F(ResidentSettlementQuery, ListsChargedRecordsByDayOrByVisit) {
     EXPECT_EQ(w.windowTitle(), "番禺(居民)医保病人结算信息查询");
     EXPECT_EQ(w.dtpFrom->date(), QDate::currentDate());
     EXPECT_FALSE(w.btnQry->isEnabled());
-    list(w, QDate(2026, 11, 1), QDate(2026, 11, 2));
+    list(w, QDate(2020, 11, 1), QDate(2020, 11, 2));
     // the reversed and the submitted record stay out; 81.34 - 48.80 and 0.30 - 0.10 to the cent
     EXPECT_EQ(listed(w), QStringList({"乙居民:PJJZ985301:32.54", "甲居民:PJJZ985302:23.33", "甲居民:PJJZ985303:0.20"}));
     EXPECT_TRUE(w.btnQry->isEnabled());
-    list(w, QDate(2026, 11, 2), QDate(2026, 11, 2));
+    list(w, QDate(2020, 11, 2), QDate(2020, 11, 2));
     EXPECT_EQ(listed(w).size(), 2);
-    list(w, QDate(2026, 11, 2), QDate(2026, 11, 1));
+    list(w, QDate(2020, 11, 2), QDate(2020, 11, 1));
     EXPECT_TRUE(listed(w).isEmpty());
     EXPECT_FALSE(w.btnQry->isEnabled());
     emit w.dbrgrdPY->doubleClicked(QModelIndex());
     EXPECT_TRUE(DialogHook::shown().isEmpty());
     EXPECT_TRUE(log("FN=4006").isEmpty());
-    list(w, QDate(2020, 1, 1), QDate(2020, 1, 1), QStringLiteral("  PJJZ985303 "));
+    list(w, QDate(2019, 1, 1), QDate(2019, 1, 1), QStringLiteral("  PJJZ985303 "));
     EXPECT_EQ(listed(w), QStringList{"甲居民:PJJZ985303:0.20"});
-    list(w, QDate(2026, 11, 1), QDate(2026, 11, 2), QStringLiteral("PJJZ985304"));  // a reversed record
+    list(w, QDate(2020, 11, 1), QDate(2020, 11, 2), QStringLiteral("PJJZ985304"));  // a reversed record
     EXPECT_TRUE(listed(w).isEmpty());
 }
 
@@ -139,7 +108,7 @@ TEST_F(ResidentSettlementQuery, TheSchemesAnswerShowsEachRowWithItsLabels) {
              "DS_JSCX.1=JZJLH=PJJZ985301|JSYWH=PJJS985301|JSBZ=4|QSRQ=20261101|ZZRQ=20261130|JSRQ=20261101|BY1=x\n"
              "DS_JSCX.2=JZJLH=PJJZ985301|JSYWH=PJJS985399|JSBZ= 3 |QSRQ=20261101|ZZRQ=20261130|JSRQ=20261103|BY1=\n");
     TfrmMZSF_JKXXCX_PYJMYB w;
-    list(w, QDate(2026, 11, 1), QDate(2026, 11, 1), QStringLiteral("PJJZ985301"));
+    list(w, QDate(2020, 11, 1), QDate(2020, 11, 1), QStringLiteral("PJJZ985301"));
     ASSERT_EQ(listed(w).size(), 1);
     emit w.dbrgrdPY->doubleClicked(w.dbrgrdPY->model()->index(0, 1));
     EXPECT_TRUE(DialogHook::shown().isEmpty());
