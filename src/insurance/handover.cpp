@@ -262,13 +262,14 @@ QString HeaderLine(const TSheets& s, const QString& number) {
            QStringLiteral("   单位：元");
 }
 
-QString FooterText(const TSheets& s, const QString& number, bool detail) {
+QString AmountLine(const TSheets& s, const QString& number, bool detail) {
+    return detail || !s.amountLine ? QString() : s.amountLine(number);
+}
+
+QString SignatureLine() {
     // the server's day: the sheet is dated by the hospital, not by the workstation's clock
-    const QString signature = QStringLiteral("制表日期:") + GetServerDateText(QStringLiteral("YYYY-MM-DD")) +
-                              QStringLiteral("     复核人:          单位负责人:          ");
-    const QString amount = detail || !s.amountLine ? QString() : s.amountLine(number);
-    // the amount and the signatures on lines of their own
-    return amount.isEmpty() ? signature : amount + QLatin1Char('\n') + signature;
+    return QStringLiteral("制表日期:") + GetServerDateText(QStringLiteral("YYYY-MM-DD")) +
+           QStringLiteral("     复核人:          单位负责人:          ");
 }
 
 // ---- The window ---------------------------------------------------------------------------------
@@ -459,15 +460,17 @@ void THandoverWindow::btnSBBMXBClick() {
 void THandoverWindow::btnTSDYClick() {
     const QString number = Current().number;
     const bool detail = PageControl1->currentIndex() == 1;
-    QString footer;
+    QString amount, signature;
     try {
-        footer = FooterText(sheets_, number, detail);
+        amount = AmountLine(sheets_, number, detail);
+        signature = SignatureLine();
     } catch (const EDatabaseError& e) {
         ShowDbError(QStringLiteral("错误"), sheets_.readFailed, e.message());
         return;
     }
+    // the amount line and the date line under it, each a line of the sheet's own
     PrintGrid(detail ? dbgMX : dbgHZ, detail ? sheets_.detailTitle : sheets_.summaryTitle, HeaderLine(sheets_, number),
-              QString(), footer);
+              amount, signature);
 }
 
 }  // namespace handover

@@ -109,9 +109,11 @@ struct TSheets {
     std::function<QString(const QString& number)> amountLine;
 };
 
-// The export's texts of a hand-over's sheet.
+// The export's texts of a hand-over's sheet: the header, the summary's amount line (empty on the
+// detail and for a kind without one) and the date and signature line under it.
 QString HeaderLine(const TSheets& s, const QString& number);
-QString FooterText(const TSheets& s, const QString& number, bool detail);
+QString AmountLine(const TSheets& s, const QString& number, bool detail);
+QString SignatureLine();
 
 class THandoverWindow : public TfrmOperateModel {
     Q_OBJECT

@@ -149,11 +149,12 @@ TEST_F(ResidentHandover, TheDeclarationSheetsCarryTheirHeaderAndAmountLines) {
         const Exported sum = exportSheet(w, 0, QStringLiteral("/tmp/a85-chronic-declaration.pdf"));
         EXPECT_EQ(sum.title, "广州市番禺区医疗保险定点医疗机构医疗费月结算申报表（门诊指定慢性病）(城居医保)");
         EXPECT_EQ(sum.header, "定点医疗机构名称：番禺示范医院  交接业务号:PJJJ300001   单位：元");
-        EXPECT_TRUE(sum.note1.isEmpty());
-        EXPECT_EQ(sum.note2, "统筹记帐金额合计：大写：贰佰肆拾玖元捌角整,小写：￥249.80元\n" + signature);
+        EXPECT_EQ(sum.note1, "统筹记帐金额合计：大写：贰佰肆拾玖元捌角整,小写：￥249.80元");
+        EXPECT_EQ(sum.note2, signature);
         EXPECT_EQ(sum.rows, 6);
         const Exported detail = exportSheet(w, 1, QStringLiteral("/tmp/a85-chronic-detail.pdf"));
         EXPECT_EQ(detail.title, "广州市番禺区医疗保险定点医疗机构医疗费用明细表(门诊指定慢性病）(城居医保)");
+        EXPECT_TRUE(detail.note1.isEmpty());
         EXPECT_EQ(detail.note2, signature);
         EXPECT_EQ(detail.rows, 4);
     }
@@ -163,7 +164,8 @@ TEST_F(ResidentHandover, TheDeclarationSheetsCarryTheirHeaderAndAmountLines) {
     ASSERT_EQ(q("select count(*) from SF_PYJMYJ where JZLB00 = '22' and ZT0000 = 'F'"), "1");
     const Exported sum = exportSheet(w, 0, QStringLiteral("/tmp/a85-particular-declaration.pdf"));
     EXPECT_EQ(sum.title, "广州市番禺区医疗保险定点医疗机构医疗费月结算申报表（门诊特定项目）(城居医保)");
-    EXPECT_EQ(sum.note2, "申请拨付金额合计（大写）：贰佰叁拾柒元玖角捌分\n" + signature);
+    EXPECT_EQ(sum.note1, "申请拨付金额合计（大写）：贰佰叁拾柒元玖角捌分");
+    EXPECT_EQ(sum.note2, signature);
     EXPECT_EQ(sum.rows, 3);  // no disease subtotals on this sheet
     SaveWindowShot(w, "a85-particular-handover.png");
 }
@@ -218,8 +220,8 @@ TEST_F(ResidentHandover, AHandoverWithoutSummaryRowsExportsNoneInCapitals) {
     EXPECT_TRUE(boxes().isEmpty()) << boxes().join('|').toStdString();
     EXPECT_EQ(q("select (select count(*) from SF_MMXMHZ) || '/' || (select count(*) from SF_MMXMMX)"), "0/4");
     EXPECT_EQ(w.qryHZ->RecordCount(), 0);
-    EXPECT_TRUE(FooterText(ChronicSheets(), "PJJJ300001", false).startsWith("统筹记帐金额合计：大写：零元,小写：￥0.00元\n"));
-    EXPECT_TRUE(FooterText(ParticularSheets(), "PJJJ300001", false).startsWith("申请拨付金额合计（大写）：零元\n"));
+    EXPECT_EQ(AmountLine(ChronicSheets(), "PJJJ300001", false), "统筹记帐金额合计：大写：零元,小写：￥0.00元");
+    EXPECT_EQ(AmountLine(ParticularSheets(), "PJJJ300001", false), "申请拨付金额合计（大写）：零元");
 }
 
 // The third of five detail rows failing: nothing of the fetch is stored, the message names the
