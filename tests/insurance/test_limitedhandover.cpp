@@ -235,6 +235,9 @@ TEST_F(Handover, DatasetFieldsOutsideTheTablesAreRefused) {
 TEST_F(Handover, ADuplicateNumberLeavesThePendingHandoverListed) {
     testdb::exec("insert into SF_PYJJXX (JJYWH, JJJZRQ, CZRQ00, CZSJ00, CZY000, ZT0000)"
                  " values ('JJOLD', '20251231', '20260101', '08:00:00', 1, 'F')");
+    // another employee hand-over class may hold the same number beside it, and is not listed here
+    testdb::exec("insert into SF_PYJJXX (JJYWH, JZLB00, JJJZRQ, CZRQ00, CZSJ00, CZY000, ZT0000)"
+                 " values ('JJOLD', '22', '20251231', '20260101', '08:00:00', 1, 'F')");
     setScenario("[f2201]\nJJYWH=JJOLD");
     TfrmMZSF_XEXMFYHZXX w;
     DialogHook::pushAnswer(QStringLiteral("20260430"));
