@@ -95,8 +95,8 @@ void Figures(const QStringList& args) {
             QByteArray json;
             QString bad;
             limitedhandover::RowsAsJson(rows, limitedhandover::DetailFields(), true, json, bad);
-            StoredProc p(QStringLiteral("SP_SF_XEXM_STORE"));
-            p.In("AS_JJYWH", QStringLiteral("JJBENCH")).In("AS_HZ", QStringLiteral("[]")).In("AS_MX", QString::fromUtf8(json)).Messages();
+            StoredProc p(QStringLiteral("SP_SF_JJXX_STORE"));
+            p.In("AS_JJLX00", QStringLiteral("XEXM")).In("AS_JJYWH", QStringLiteral("JJBENCH")).In("AS_HZ", QStringLiteral("[]")).In("AS_MX", QString::fromUtf8(json)).Messages();
             dm().RunShortTransaction([&](DbQuery& q) { dm().ExecProcIn(q, p); });
             if (p.Failed()) std::fprintf(stderr, "store: %s\n", qPrintable(p.YHMSG0()));
         });

@@ -15,7 +15,7 @@ create table SF_PYJJXX (
     ZT0000  varchar(1) not null default 'P'
 );
 CALL kv_grant('SF_PYJJXX', 'read');
-create unique index SF_PYJJXX_JJYWH on SF_PYJJXX (JJYWH);
+create unique index SF_PYJJXX_JJYWH on SF_PYJJXX (JJYWH, JZLB00);
 create index SF_PYJJXX_JJJZRQ on SF_PYJJXX (JZLB00, JJJZRQ);
 
 create table SF_XEXMHZ (

@@ -155,7 +155,8 @@ begin
         AS_YHMSG0 := '番禺居民医保的统筹金额与提交记录不符,不能收费!';
         AS_SYSMSG := concat('SP_SF_PYJMYBSF_BCREG0.SBZFJE ', y.SBZFJE::text, ' ', AD_SBZFJE::text); return;
     end if;
-    update SF_PYJMYB set CXZT00 = '1', JZDH00 = coalesce(AD_JZDH00, 0)
+    update SF_PYJMYB set CXZT00 = '1', JZDH00 = coalesce(AD_JZDH00, 0),
+                         TJRQ00 = to_char(localtimestamp, 'YYYYMMDD'), TJSJ00 = to_char(localtimestamp, 'HH24:MI:SS')
      where PYWLSH = y.PYWLSH and CXZT00 = '0';
     update SF_PYYBJL set ZT0000 = '5', JSSJ00 = localtimestamp(0), BZ0000 = null
      where JKLB00 = 'PJ' and PYWLSH = y.PYWLSH and ZT0000 = '1';

@@ -31,60 +31,6 @@
 KAVREL_REGISTER_WINDOW(TfrmMZSF_XEXMFYHZXX, [](const TWindowRequest&) { return new TfrmMZSF_XEXMFYHZXX; });
 
 namespace limitedhandover {
-namespace {
-
-const QString kMoney = QStringLiteral("#,##0.00");
-
-void error(const QString& text) { ShowCaptionedBox(QStringLiteral("错误"), text, IconError); }
-
-// A bridge call at a position of si.ini: parameter 0 the function number, then the values in the
-// order si.ini names them; true exactly when the result is "1".
-bool call(int position, const QString& function, const QStringList& values) {
-    ISchemeBridges& b = SchemeBridges();
-    TBridgeParams params;
-    b.BridgeFunctionIndex = position;
-    b.LoadHnHisParamNames(position, params);
-    while (params.size() < values.size() + 1) params.append({QString(), QString()});
-    params[0].second = function;
-    for (int i = 0; i < values.size(); ++i) params[i + 1].second = values[i];
-    QString result;
-    b.CallHnHisFunction(position, params, static_cast<int>(values.size()), result);
-    return result.trimmed() == u"1";
-}
-
-QString returned(const QString& name) {
-    for (const auto& p : SchemeBridges().BridgeReturnValues)
-        if (p.first.compare(name, Qt::CaseInsensitive) == 0) return p.second.trimmed();
-    return {};
-}
-
-// A definer entry on the short connection in a unit of its own; the refusal or error text, empty
-// when it went through.
-QString shortEntry(StoredProc& p) {
-    try {
-        dm().RunShortTransaction([&](DbQuery& q) {
-            dm().ExecProcIn(q, p);
-            if (p.Failed()) throw EDatabaseError(p.YHMSG0());
-        });
-    } catch (const EDatabaseError& e) {
-        return e.message();
-    }
-    return {};
-}
-
-}  // namespace
-
-bool AskCutoff(QString& cutoff) {
-    for (;;) {
-        QString typed;
-        if (!ShowInputDialog(QStringLiteral("请输入统计截止日期(yyyymmdd)"), typed)) return false;
-        if (ValidCutoff(typed.trimmed())) {
-            cutoff = typed.trimmed();
-            return true;
-        }
-        ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("请输入有效的统计截止日期(yyyymmdd)!"), IconWarning);
-    }
-}
 
 const QStringList& SummaryFields() {
     static const QStringList f{"BZDM", "ZZRC", "ZZYLFYZE", "ZZZFJE", "ZZTCJZJE", "TXRC", "TXYLFYZE", "TXZFJE",
@@ -98,38 +44,26 @@ const QStringList& DetailFields() {
     return f;
 }
 
-bool ValidCutoff(const QString& text) {
-    static const QRegularExpression digits(QStringLiteral("^[0-9]{8}$"));
-    if (!digits.match(text).hasMatch()) return false;
-    return QDate::fromString(text, QStringLiteral("yyyyMMdd")).isValid();
-}
-
-bool RowsAsJson(const QList<QList<QPair<QString, QString>>>& rows, const QStringList& allowed, bool numberRows,
-                QByteArray& json, QString& bad) {
-    QJsonArray out;
-    int n = 0;
-    for (const auto& row : rows) {
-        ++n;
-        QJsonObject o;
-        for (const auto& [name, value] : row) {
-            const QString key = name.trimmed().toUpper();
-            if (!allowed.contains(key)) {
-                bad = name;
-                return false;
-            }
-            // the store's record names are folded to lower case
-            const QString v = value.trimmed();
-            o.insert(key.toLower(), v.isEmpty() ? QJsonValue() : QJsonValue(v));
-        }
-        if (numberRows) {
-            bool own = false;
-            const int xh = o.value(QStringLiteral("xh")).toString().toInt(&own);
-            o.insert(QStringLiteral("xh"), own ? xh : n);
-        }
-        out.append(o);
-    }
-    json = QJsonDocument(out).toJson(QJsonDocument::Compact);
-    return true;
+const handover::TKind& Kind() {
+    static const handover::TKind k = [] {
+        handover::TKind k;
+        k.code = QStringLiteral("XEXM");
+        k.bridge = handover::TBridge::Employee;
+        k.visitClass = QStringLiteral("13");
+        k.create = {kCreatePosition, QStringLiteral("2201"), {}};
+        k.cancel = {kCancelPosition, QStringLiteral("2204"), {}};
+        k.createValues = [](const QString& cutoff) { return QStringList{QStringLiteral("3"), cutoff}; };
+        k.summary = {kFetchPosition, QStringLiteral("2205"), {QStringLiteral("1")}};
+        k.detail = {kFetchPosition, QStringLiteral("2205"), {QStringLiteral("2")}};
+        k.summaryFields = SummaryFields();
+        k.detailFields = DetailFields();
+        k.summaryCallFailed = QStringLiteral("限额项目费用汇总信息取汇总信息时出错");
+        k.detailCallFailed = QStringLiteral("限额项目费用汇总信息取明细时出错");
+        k.summaryStoreFailed = QStringLiteral("生成医疗费用申报表时出错：");
+        k.detailStoreFailed = QStringLiteral("生成医疗费用明细表时出错：");
+        return k;
+    }();
+    return k;
 }
 
 QString PeriodText(const QString& cutoff) {
@@ -147,126 +81,6 @@ QString HospitalFullName() {
     return q.Field(1).AsInteger() == 1 ? q.Field(0).AsString().trimmed() : QString();
 }
 
-bool TLimitedHandover::ReadyBridge() {
-    ISchemeBridges& b = SchemeBridges();
-    if (b.HnHisBridgeReady) return true;
-    if (!b.LoadHnHisFunctionTable() || !b.InitHnHisBridge()) return false;
-    b.LoadHnHisDiseaseCodes();
-    b.HnHisBridgeReady = true;
-    return true;
-}
-
-bool TLimitedHandover::Create(const QString& cutoff, QString& number) {
-    number.clear();
-    StoredProc add(QStringLiteral("SP_SF_PYJJXX_ADD"));
-    add.In("AS_JJJZRQ", cutoff).Out("AD_JLID00").Messages();
-    if (const QString why = shortEntry(add); !why.isEmpty()) {
-        error(QStringLiteral("生成番禺医保交接信息时出错：") + why);
-        return false;
-    }
-    const qint64 id = add.Value(QStringLiteral("AD_JLID00")).toLongLong();
-    if (!call(kCreatePosition, QStringLiteral("2201"), {QStringLiteral("3"), cutoff})) {
-        // the scheme refused: it made nothing, so the pending record goes
-        StoredProc drop(QStringLiteral("SP_SF_PYJJXX_DROP"));
-        drop.In("AD_JLID00", id).Messages();
-        shortEntry(drop);
-        error(QStringLiteral("在进行费用汇总统计时出错"));
-        return false;
-    }
-    const QString no = returned(QStringLiteral("JJYWH"));
-    StoredProc set(QStringLiteral("SP_SF_PYJJXX_SET"));
-    set.In("AD_JLID00", id).In("AS_JJYWH", no).Messages();
-    if (const QString why = shortEntry(set); !why.isEmpty()) {
-        // the scheme has made it: the record stays pending, listed, until it is resolved
-        error(QStringLiteral("生成番禺医保交接信息时出错：") + why + QStringLiteral("\n该交接业务已列为等待处理,请与医保核对交接业务号。"));
-        return false;
-    }
-    number = no;
-    return FetchSummaryAndDetails(no);
-}
-
-bool TLimitedHandover::FetchSummaryAndDetails(const QString& number) {
-    ISchemeBridges& b = SchemeBridges();
-    if (!call(kFetchPosition, QStringLiteral("2205"), {number, QStringLiteral("1")})) {
-        error(QStringLiteral("限额项目费用汇总信息取汇总信息时出错"));
-        return false;
-    }
-    QByteArray summary, detail;
-    QString bad;
-    if (!RowsAsJson(b.BridgeResultTable, SummaryFields(), false, summary, bad)) {
-        error(QStringLiteral("生成医疗费用申报表时出错：医保返回的字段") + bad + QStringLiteral("不是申报表的字段,未保存。"));
-        return false;
-    }
-    if (!call(kFetchPosition, QStringLiteral("2205"), {number, QStringLiteral("2")})) {
-        error(QStringLiteral("限额项目费用汇总信息取明细时出错"));
-        return false;
-    }
-    if (!RowsAsJson(b.BridgeResultTable, DetailFields(), true, detail, bad)) {
-        error(QStringLiteral("生成医疗费用明细表时出错：医保返回的字段") + bad + QStringLiteral("不是明细表的字段,未保存。"));
-        return false;
-    }
-    StoredProc store(QStringLiteral("SP_SF_XEXM_STORE"));
-    store.In("AS_JJYWH", number)
-        .In("AS_HZ", QString::fromUtf8(summary))
-        .In("AS_MX", QString::fromUtf8(detail))
-        .Messages();
-    if (const QString why = shortEntry(store); !why.isEmpty()) {
-        error(QStringLiteral("生成医疗费用申报表时出错：") + why);
-        return false;
-    }
-    return true;
-}
-
-bool TLimitedHandover::Cancel(const THandover& h) {
-    if (h.state != u"C") {
-        if (!call(kCancelPosition, QStringLiteral("2204"), {h.number})) return false;  // the bridge has said why
-        StoredProc mark(QStringLiteral("SP_SF_PYJJXX_CANCELLED"));
-        mark.In("AS_JJYWH", h.number).Messages();
-        if (const QString why = shortEntry(mark); !why.isEmpty()) {
-            error(QStringLiteral("医保已取消交接业务号") + h.number + QStringLiteral(",但本地记录未能标记：") + why +
-                  QStringLiteral("\n请再次取消以删除本地记录。"));
-            return false;
-        }
-    }
-    StoredProc del(QStringLiteral("SP_SF_PYJJXX_DEL"));
-    del.In("AS_JJYWH", h.number).Messages();
-    if (const QString why = shortEntry(del); !why.isEmpty()) {
-        error(QStringLiteral("医保已取消交接业务号") + h.number + QStringLiteral(",本地记录删除失败：") + why +
-              QStringLiteral("\n该交接业务已列为“医保已取消”,请再次取消以删除本地记录。"));
-        return false;
-    }
-    ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("取消费用汇总统计成功！"), IconInformation);
-    return true;
-}
-
-bool TLimitedHandover::ResolvePending(const THandover& h, bool toCancel) {
-    QString typed;
-    if (!ShowInputDialog(QStringLiteral("该费用汇总统计(截止日期") + h.cutoff +
-                             QStringLiteral(")未收到医保的交接业务号,请输入医保的交接业务号(医保未生成时留空)"),
-                         typed))
-        return false;
-    if (typed.trimmed().isEmpty()) {
-        if (!AskYesNoDefaultNo(QStringLiteral("确认医保未生成该交接业务,删除这条等待记录吗？"), QStringLiteral("提示"))) return false;
-        StoredProc drop(QStringLiteral("SP_SF_PYJJXX_DROP"));
-        drop.In("AD_JLID00", h.id).Messages();
-        if (const QString why = shortEntry(drop); !why.isEmpty()) {
-            error(why);
-            return false;
-        }
-        return true;
-    }
-    StoredProc set(QStringLiteral("SP_SF_PYJJXX_SET"));
-    set.In("AD_JLID00", h.id).In("AS_JJYWH", typed.trimmed()).Messages();
-    if (const QString why = shortEntry(set); !why.isEmpty()) {
-        error(QStringLiteral("生成番禺医保交接信息时出错：") + why);
-        return false;
-    }
-    THandover known = h;
-    known.number = typed.trimmed();
-    known.state = QStringLiteral("N");
-    return toCancel ? Cancel(known) : FetchSummaryAndDetails(known.number);
-}
-
 }  // namespace limitedhandover
 
 // ---- The window ---------------------------------------------------------------------------------
@@ -275,51 +89,7 @@ using namespace limitedhandover;
 
 namespace {
 
-template <typename W>
-W* objNamed(W* w, const QString& name) {
-    w->setObjectName(name);
-    return w;
-}
-
-TDBGridEh* makeGrid(QWidget* parent, const QString& name, TGridQuery* rows, const QList<TReportColumn>& columns,
-                    std::function<QColor(const TGridQuery&, int)> colour = {}) {
-    auto* g = objNamed(new TDBGridEh(parent), name);
-    for (const TReportColumn& c : columns) g->AddColumn(c.field, c.title, c.width)->SetVisible(c.visible);
-    g->SetDataSet(rows);
-    SetReportCells(g, rows, columns, colour ? colour : [](const TGridQuery&, int) { return QColor(); });
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    return g;
-}
-
-QList<TReportColumn> summaryColumns() {
-    return {{QStringLiteral("BZMC00"), QStringLiteral("类别"), 120},
-            {QStringLiteral("ZZRC"), QStringLiteral("在职人次"), 64},
-            {QStringLiteral("ZZYLFYZE"), QStringLiteral("在职发生医疗费总额"), 110, kMoney},
-            {QStringLiteral("ZZZFJE"), QStringLiteral("在职自费金额"), 90, kMoney},
-            {QStringLiteral("ZZTCJZJE"), QStringLiteral("在职门特限额记账金额"), 120, kMoney},
-            {QStringLiteral("TXRC"), QStringLiteral("退休人次"), 64},
-            {QStringLiteral("TXYLFYZE"), QStringLiteral("退休发生医疗费总额"), 110, kMoney},
-            {QStringLiteral("TXZFJE"), QStringLiteral("退休自费金额"), 90, kMoney},
-            {QStringLiteral("TXTCJZJE"), QStringLiteral("退休门特限额记账金额"), 120, kMoney},
-            {QStringLiteral("ZRC"), QStringLiteral("总人次"), 64},
-            {QStringLiteral("SQJJBFJE"), QStringLiteral("申报拨付金额"), 100, kMoney},
-            {QStringLiteral("JJYWH"), QStringLiteral("交接业务号"), 120}};
-}
-
-QList<TReportColumn> detailColumns() {
-    return {{QStringLiteral("XH"), QStringLiteral("序号"), 48},
-            {QStringLiteral("ZGXM"), QStringLiteral("姓名"), 70},
-            {QStringLiteral("SFZHM"), QStringLiteral("身份证号码"), 140},
-            {QStringLiteral("ZGLBMC"), QStringLiteral("人员类别"), 64},
-            {QStringLiteral("BZDM"), QStringLiteral("病种"), 64},
-            {QStringLiteral("SDYWH"), QStringLiteral("结算序号"), 110},
-            {QStringLiteral("JZRQ"), QStringLiteral("结算日期"), 76},
-            {QStringLiteral("JZJLH"), QStringLiteral("就医登记号"), 110},
-            {QStringLiteral("YLFZE"), QStringLiteral("医疗费总额"), 90, kMoney},
-            {QStringLiteral("ZFJE"), QStringLiteral("自付金额"), 90, kMoney},
-            {QStringLiteral("TCJZJE"), QStringLiteral("基本统筹金额"), 90, kMoney},
-            {QStringLiteral("JJYWH"), QStringLiteral("交接业务号"), 120}};
-}
+const QString kMoney = QStringLiteral("#,##0.00");
 
 const QString kSummarySql = QStringLiteral(
     "select BZMC00, ZZRC, ZZYLFYZE, ZZZFJE, ZZTCJZJE, TXRC, TXYLFYZE, TXZFJE, TXTCJZJE, ZRC, SQJJBFJE, BZ, JJYWH from ("
@@ -333,164 +103,64 @@ const QString kSummarySql = QStringLiteral(
 
 const QString kDetailSql = QStringLiteral("select * from vw_sf_xexmmx where JJYWH = :jjywh order by ZGLB, LB, XH, YSXH00");
 
+const handover::TSheets& limitedSheets() {
+    static const handover::TSheets s = [] {
+        handover::TSheets s;
+        s.kind = &Kind();
+        s.objectName = QStringLiteral("frmMZSF_XEXMFYHZXX");
+        s.caption = QStringLiteral("限额项目费用汇总信息");
+        s.listSql = QStringLiteral(
+            "select JLID00, JJYWH, JJQSRQ, JJJZRQ, ZT0000,"
+            "       case ZT0000 when 'P' then '等待医保返回' when 'N' then '未取得汇总' when 'C' then '医保已取消' else '' end as ZTMC00"
+            "  from SF_PYJJXX where JZLB00 = :jzlb order by JJYWH desc nulls first, JLID00 desc");
+        s.groupName = QStringLiteral("GroupBox1");
+        s.listName = QStringLiteral("dbgJJYWH");
+        s.pagesName = QStringLiteral("PageControl1");
+        s.summaryName = QStringLiteral("dbgHZ");
+        s.detailName = QStringLiteral("dbgMX");
+        s.groupCaption = QStringLiteral("交接业务信息");
+        s.summaryPage = QStringLiteral("医疗费用申报表");
+        s.detailPage = QStringLiteral("医疗费用明细表");
+        s.refetchCaption = QStringLiteral("重新取得限额项目费用汇总及明细信息");
+        s.refetchDone = QStringLiteral("重新生成限额项目费用汇总信息成功!");
+        s.summaryColumns = {{QStringLiteral("BZMC00"), QStringLiteral("类别"), 120},
+                            {QStringLiteral("ZZRC"), QStringLiteral("在职人次"), 64},
+                            {QStringLiteral("ZZYLFYZE"), QStringLiteral("在职发生医疗费总额"), 110, kMoney},
+                            {QStringLiteral("ZZZFJE"), QStringLiteral("在职自费金额"), 90, kMoney},
+                            {QStringLiteral("ZZTCJZJE"), QStringLiteral("在职门特限额记账金额"), 120, kMoney},
+                            {QStringLiteral("TXRC"), QStringLiteral("退休人次"), 64},
+                            {QStringLiteral("TXYLFYZE"), QStringLiteral("退休发生医疗费总额"), 110, kMoney},
+                            {QStringLiteral("TXZFJE"), QStringLiteral("退休自费金额"), 90, kMoney},
+                            {QStringLiteral("TXTCJZJE"), QStringLiteral("退休门特限额记账金额"), 120, kMoney},
+                            {QStringLiteral("ZRC"), QStringLiteral("总人次"), 64},
+                            {QStringLiteral("SQJJBFJE"), QStringLiteral("申报拨付金额"), 100, kMoney},
+                            {QStringLiteral("JJYWH"), QStringLiteral("交接业务号"), 120}};
+        s.detailColumns = {{QStringLiteral("XH"), QStringLiteral("序号"), 48},
+                           {QStringLiteral("ZGXM"), QStringLiteral("姓名"), 70},
+                           {QStringLiteral("SFZHM"), QStringLiteral("身份证号码"), 140},
+                           {QStringLiteral("ZGLBMC"), QStringLiteral("人员类别"), 64},
+                           {QStringLiteral("BZDM"), QStringLiteral("病种"), 64},
+                           {QStringLiteral("SDYWH"), QStringLiteral("结算序号"), 110},
+                           {QStringLiteral("JZRQ"), QStringLiteral("结算日期"), 76},
+                           {QStringLiteral("JZJLH"), QStringLiteral("就医登记号"), 110},
+                           {QStringLiteral("YLFZE"), QStringLiteral("医疗费总额"), 90, kMoney},
+                           {QStringLiteral("ZFJE"), QStringLiteral("自付金额"), 90, kMoney},
+                           {QStringLiteral("TCJZJE"), QStringLiteral("基本统筹金额"), 90, kMoney},
+                           {QStringLiteral("JJYWH"), QStringLiteral("交接业务号"), 120}};
+        s.summarySql = kSummarySql;
+        s.detailSql = kDetailSql;
+        s.summaryTitle = QStringLiteral("广州市番禺区医疗保险定点医疗机构医疗费月结申报表（门特限额项目）");
+        s.detailTitle = QStringLiteral("广州市番禺区医疗保险定点医疗机构医疗费用明细表（门特限额项目）");
+        s.readFailed = QStringLiteral("读取限额项目费用汇总信息时出错");
+        s.hospitalName = [] { return HospitalFullName(); };
+        return s;
+    }();
+    return s;
+}
+
 }  // namespace
 
-TfrmMZSF_XEXMFYHZXX::TfrmMZSF_XEXMFYHZXX(QMdiArea* area) : TfrmOperateModel(area) {
-    setObjectName(QStringLiteral("frmMZSF_XEXMFYHZXX"));
-    setWindowTitle(QStringLiteral("限额项目费用汇总信息"));
-    // the lists read committed rows on the short connection: no unit of the session opens here
-    qryJJYWH = objNamed(new TGridQuery(this), QStringLiteral("qryJJYWH"));
-    qryHZ = objNamed(new TGridQuery(this), QStringLiteral("qryHZ"));
-    qryMX = objNamed(new TGridQuery(this), QStringLiteral("qryMX"));
-    for (TGridQuery* q : {qryJJYWH, qryHZ, qryMX}) q->SetConnection(&dm().DBShort);
-
-    auto* layout = new QHBoxLayout(this);
-    GroupBox1 = objNamed(new QGroupBox(QStringLiteral("交接业务信息"), this), QStringLiteral("GroupBox1"));
-    auto* left = new QVBoxLayout(GroupBox1);
-    dbgJJYWH = makeGrid(GroupBox1, QStringLiteral("dbgJJYWH"), qryJJYWH,
-                        {{QStringLiteral("JJYWH"), QStringLiteral("交接业务号"), 130},
-                         {QStringLiteral("JJQSRQ"), QStringLiteral("交接起始日期"), 80, {}, false},
-                         {QStringLiteral("JJJZRQ"), QStringLiteral("交接截止日期"), 80},
-                         {QStringLiteral("ZTMC00"), QStringLiteral("状态"), 90}});
-    left->addWidget(dbgJJYWH);
-    GroupBox1->setFixedWidth(340);
-    layout->addWidget(GroupBox1);
-
-    auto* right = new QVBoxLayout;
-    PageControl1 = objNamed(new QTabWidget(this), QStringLiteral("PageControl1"));
-    dbgHZ = makeGrid(this, QStringLiteral("dbgHZ"), qryHZ, summaryColumns(), [](const TGridQuery& q, int row) {
-        return q.DisplayText(row, QStringLiteral("BZMC00")) == u"合计" ? QColor(0xFF, 0xFF, 0xE0) : QColor();
-    });
-    dbgMX = makeGrid(this, QStringLiteral("dbgMX"), qryMX, detailColumns());
-    PageControl1->addTab(dbgHZ, QStringLiteral("医疗费用申报表"));
-    PageControl1->addTab(dbgMX, QStringLiteral("医疗费用明细表"));
-    right->addWidget(PageControl1);
-    auto* buttons = new QHBoxLayout;
-    auto button = [&](const char* name, const QString& text) {
-        auto* b = objNamed(new QPushButton(text, this), QLatin1String(name));
-        buttons->addWidget(b);
-        return b;
-    };
-    btn2201 = button("btn2201", QStringLiteral("生成新费用汇总统计"));
-    btnCXJJYWH = button("btnCXJJYWH", QStringLiteral("取消费用汇总统计"));
-    btnSBBMXB = button("btnSBBMXB", QStringLiteral("重新取得限额项目费用汇总及明细信息"));
-    btnPrint = button("btnPrint", QStringLiteral("打印汇总表或明细表"));
-    btnTSDY = button("btnTSDY", QStringLiteral("导出汇总表或明细表"));
-    buttons->addStretch();
-    btnClose = button("btnClose", QStringLiteral("退出"));
-    right->addLayout(buttons);
-    layout->addLayout(right, 1);
-
-    connect(btn2201, &QPushButton::clicked, this, &TfrmMZSF_XEXMFYHZXX::btn2201Click);
-    connect(btnCXJJYWH, &QPushButton::clicked, this, &TfrmMZSF_XEXMFYHZXX::btnCXJJYWHClick);
-    connect(btnSBBMXB, &QPushButton::clicked, this, &TfrmMZSF_XEXMFYHZXX::btnSBBMXBClick);
-    connect(btnPrint, &QPushButton::clicked, this, &TfrmMZSF_XEXMFYHZXX::btnPrintClick);
-    connect(btnTSDY, &QPushButton::clicked, this, &TfrmMZSF_XEXMFYHZXX::btnTSDYClick);
-    connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
-    connect(dbgJJYWH->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { dsJJYWHDataChange(); });
-
-    PageControl1->setCurrentIndex(0);
-    LoadHandovers();
-}
-
-TfrmMZSF_XEXMFYHZXX::~TfrmMZSF_XEXMFYHZXX() = default;
-
-void TfrmMZSF_XEXMFYHZXX::LoadHandovers() {
-    // pending ones (no number yet) first: they wait for the operator
-    qryJJYWH->SetSql(QStringLiteral(
-        "select JLID00, JJYWH, JJQSRQ, JJJZRQ, ZT0000,"
-        "       case ZT0000 when 'P' then '等待医保返回' when 'N' then '未取得汇总' when 'C' then '医保已取消' else '' end as ZTMC00"
-        "  from SF_PYJJXX where JZLB00 = '13' order by JJYWH desc nulls first, JLID00 desc"));
-    try {
-        qryJJYWH->Open();
-    } catch (const EDatabaseError& e) {
-        ShowDbError(QStringLiteral("错误"), QStringLiteral("读取交接业务信息时出错"), e.message());
-    }
-    current_ = -1;
-    if (!qryJJYWH->IsEmpty()) dbgJJYWH->SetCurrentCell(0, 0);
-    dsJJYWHDataChange();
-}
-
-THandover TfrmMZSF_XEXMFYHZXX::Current() const {
-    THandover h;
-    const int r = dbgJJYWH->Row();
-    if (r < 0 || r >= qryJJYWH->RecordCount()) return h;
-    h.id = qryJJYWH->Field(r, qryJJYWH->FieldIndex(QStringLiteral("JLID00"))).AsInt64();
-    h.number = qryJJYWH->DisplayText(r, QStringLiteral("JJYWH")).trimmed();
-    h.cutoff = qryJJYWH->DisplayText(r, QStringLiteral("JJJZRQ")).trimmed();
-    h.state = qryJJYWH->DisplayText(r, QStringLiteral("ZT0000")).trimmed();
-    return h;
-}
-
-void TfrmMZSF_XEXMFYHZXX::SelectHandover(const QString& number) {
-    for (int r = 0; r < qryJJYWH->RecordCount(); ++r)
-        if (qryJJYWH->DisplayText(r, QStringLiteral("JJYWH")).trimmed() == number) {
-            dbgJJYWH->SetCurrentCell(r, 0);
-            break;
-        }
-    dsJJYWHDataChange();
-}
-
-void TfrmMZSF_XEXMFYHZXX::dsJJYWHDataChange() {
-    const bool any = !qryJJYWH->IsEmpty();
-    btnPrint->setEnabled(any);
-    btnSBBMXB->setEnabled(any);
-    btnCXJJYWH->setEnabled(any);
-    const int r = any ? dbgJJYWH->Row() : -1;
-    if (r == current_ && qryHZ->Active()) return;
-    current_ = r;
-    const QString number = Current().number;
-    try {
-        qryHZ->SetSql(kSummarySql);
-        qryHZ->Bind(QStringLiteral("jjywh"), number);
-        qryHZ->Open();
-        qryMX->SetSql(kDetailSql);
-        qryMX->Bind(QStringLiteral("jjywh"), number);
-        qryMX->Open();
-    } catch (const EDatabaseError& e) {
-        ShowDbError(QStringLiteral("错误"), QStringLiteral("读取限额项目费用汇总信息时出错"), e.message());
-    }
-}
-
-bool TfrmMZSF_XEXMFYHZXX::FetchSummaryAndDetails(const QString& number) {
-    const bool ok = TLimitedHandover::FetchSummaryAndDetails(number);
-    LoadHandovers();
-    return ok;
-}
-
-void TfrmMZSF_XEXMFYHZXX::btn2201Click() {
-    if (!TLimitedHandover::ReadyBridge()) return;
-    QString cutoff, number;
-    if (!AskCutoff(cutoff)) return;
-    TLimitedHandover::Create(cutoff, number);
-    LoadHandovers();
-    if (!number.isEmpty()) SelectHandover(number);
-}
-
-void TfrmMZSF_XEXMFYHZXX::btnCXJJYWHClick() {
-    const THandover h = Current();
-    if (h.id == 0) return;
-    if (!TLimitedHandover::ReadyBridge()) return;
-    if (h.state == u"P") TLimitedHandover::ResolvePending(h, true);
-    else TLimitedHandover::Cancel(h);
-    LoadHandovers();
-}
-
-void TfrmMZSF_XEXMFYHZXX::btnSBBMXBClick() {
-    const THandover h = Current();
-    if (h.id == 0) return;
-    if (!TLimitedHandover::ReadyBridge()) return;
-    if (h.state == u"C") {
-        ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("该交接业务已在医保取消,请再次取消以删除本地记录。"), IconWarning);
-        return;
-    }
-    bool ok = false;
-    if (h.state == u"P") ok = TLimitedHandover::ResolvePending(h, false);
-    else ok = TLimitedHandover::FetchSummaryAndDetails(h.number);
-    LoadHandovers();
-    if (ok) ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("重新生成限额项目费用汇总信息成功!"), IconInformation);
-    SelectHandover(h.number);
-}
+TfrmMZSF_XEXMFYHZXX::TfrmMZSF_XEXMFYHZXX(QMdiArea* area) : handover::THandoverWindow(limitedSheets(), area) {}
 
 void TfrmMZSF_XEXMFYHZXX::btnPrintClick() {
     const THandover h = Current();
@@ -502,8 +172,8 @@ void TfrmMZSF_XEXMFYHZXX::btnPrintClick() {
             QString templateId = GetCS(QStringLiteral("SF_XEXMHZMXBZDY"), QString()).trimmed();
             bool named = false;
             if (templateId.toInt(&named) <= 0 || !named) templateId = QString::number(kShippedDetailTemplate);
-            PrintTemplateMasterDetail(QStringLiteral("select * from VW_SF_PYJJXX where JJYWH = :jjywh"), v, kDetailSql, v,
-                                      QStringLiteral("0"), templateId);
+            PrintTemplateMasterDetail(QStringLiteral("select * from VW_SF_PYJJXX where JJYWH = :jjywh and JZLB00 = '13'"), v,
+                                      kDetailSql, v, QStringLiteral("0"), templateId);
             return;
         }
         DbQuery q(&dm().DBShort);
@@ -517,18 +187,6 @@ void TfrmMZSF_XEXMFYHZXX::btnPrintClick() {
     } catch (const EDatabaseError& e) {
         ShowDbError(QStringLiteral("错误"), QStringLiteral("打印限额项目费用汇总信息时出错"), e.message());
     }
-}
-
-void TfrmMZSF_XEXMFYHZXX::btnTSDYClick() {
-    const THandover h = Current();
-    const bool detail = PageControl1->currentIndex() == 1;
-    const QString title = detail ? QStringLiteral("广州市番禺区医疗保险定点医疗机构医疗费用明细表（门特限额项目）")
-                                 : QStringLiteral("广州市番禺区医疗保险定点医疗机构医疗费月结申报表（门特限额项目）");
-    const QString heading = QStringLiteral("定点医疗机构名称：") + HospitalFullName() + QStringLiteral("  交接业务号:") +
-                            h.number + QStringLiteral("   单位：元");
-    const QString footer = QStringLiteral("制表日期:") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) +
-                           QStringLiteral("     复核人:          单位负责人:          ");
-    PrintGrid(detail ? dbgMX : dbgHZ, title, heading, footer, QString());
 }
 
 // ---- The declaration's summary page -------------------------------------------------------------

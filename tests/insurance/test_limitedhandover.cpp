@@ -235,6 +235,9 @@ TEST_F(Handover, DatasetFieldsOutsideTheTablesAreRefused) {
 TEST_F(Handover, ADuplicateNumberLeavesThePendingHandoverListed) {
     testdb::exec("insert into SF_PYJJXX (JJYWH, JJJZRQ, CZRQ00, CZSJ00, CZY000, ZT0000)"
                  " values ('JJOLD', '20251231', '20260101', '08:00:00', 1, 'F')");
+    // another employee hand-over class may hold the same number beside it, and is not listed here
+    testdb::exec("insert into SF_PYJJXX (JJYWH, JZLB00, JJJZRQ, CZRQ00, CZSJ00, CZY000, ZT0000)"
+                 " values ('JJOLD', '22', '20251231', '20260101', '08:00:00', 1, 'F')");
     setScenario("[f2201]\nJJYWH=JJOLD");
     TfrmMZSF_XEXMFYHZXX w;
     DialogHook::pushAnswer(QStringLiteral("20260430"));
@@ -290,13 +293,13 @@ TEST_F(Handover, TheHandoverIsOnFileBeforeTheSchemeIsAsked) {
 TEST_F(Handover, TwoDesksOnOneCutoffMakeOneHandover) {
     DbConnection first(QStringLiteral("kvt-first"), DbConnection::Mode::Transactional);
     first.open(testdb::clusterParams(q("select current_database()"), QStringLiteral("kvt-first")));
-    first.execute(QStringLiteral("call SP_SF_PYJJXX_ADD('20260731')"), {}, false);  // open, not committed
+    first.execute(QStringLiteral("call SP_SF_JJXX_ADD('XEXM', '20260731')"), {}, false);  // open, not committed
     DbConnection second(QStringLiteral("kvt-second"), DbConnection::Mode::AutoCommit);
     second.open(testdb::clusterParams(q("select current_database()"), QStringLiteral("kvt-second")));
     second.execute(QStringLiteral("set lock_timeout = '200ms'"), {}, false);
-    EXPECT_THROW(second.execute(QStringLiteral("call SP_SF_PYJJXX_ADD('20260731')"), {}, false), EDatabaseError);
+    EXPECT_THROW(second.execute(QStringLiteral("call SP_SF_JJXX_ADD('XEXM', '20260731')"), {}, false), EDatabaseError);
     first.commit();
-    const DbResult r = second.execute(QStringLiteral("call SP_SF_PYJJXX_ADD('20260731')"), {}, true);
+    const DbResult r = second.execute(QStringLiteral("call SP_SF_JJXX_ADD('XEXM', '20260731')"), {}, true);
     ASSERT_FALSE(r.rows.isEmpty());
     EXPECT_TRUE(r.rows.first().value(1).toString().contains("已有费用汇总统计")) << r.rows.first().value(1).toString().toStdString();
     EXPECT_EQ(q("select count(*) from SF_PYJJXX where JJJZRQ = '20260731'"), "1");

@@ -1,9 +1,9 @@
-// The limited-items hand-over killed right after the scheme's 2201 reply: a desk in a child
-// process asks the bridge simulator for a new hand-over and ends itself with SIGKILL as the reply
-// comes back, before the scheme's number is stored. The pending record it put on file first is
-// there, the dead desk's sessions are gone, and the next opening (another child) lists it as
-// waiting for the scheme; the operator types the scheme's number and the hand-over is completed
-// with its summary and detail.
+// A monthly hand-over killed right after the scheme's 2201 reply, for the employee scheme's limited
+// items and the residents' chronic diseases: a desk in a child process asks the bridge simulator
+// for a new hand-over and ends itself with SIGKILL as the reply comes back, before the scheme's
+// number is stored. The pending record it put on file first is there, the dead desk's sessions are
+// gone, and the next opening (another child) lists it as waiting for the scheme; the operator types
+// the scheme's number and the hand-over is completed with its summary and detail.
 #include "foundation/db/datamodule.h"
 #include "foundation/db/dbconnection.h"
 #include "foundation/paths.h"
@@ -12,14 +12,17 @@
 #include "foundation/ui/messages.h"
 #include "insurance/districtbridges.h"
 #include "insurance/limitedhandover.h"
+#include "insurance/residenthandovers.h"
 #include "insurance/schemebridges.h"
 #include "insurancefixture.h"
 #include "killdb.h"
+#include "platform/hnbridge/hnbridge.h"
 #include "platform/hnhisbridge/hnhisbridge.h"
 
 #include <QFile>
 #include <QPushButton>
 #include <csignal>
+#include <memory>
 #include <gtest/gtest.h>
 
 namespace test_limitedhandoverkill {
@@ -36,17 +39,24 @@ class DyingAfterTheReply : public ISchemeBridges {
 public:
     explicit DyingAfterTheReply(QFile& journal) : journal_(journal) {}
     bool CallHnHisFunction(int index, TBridgeParams& p, int last, QString& result) override {
-        const bool ok = ISchemeBridges::CallHnHisFunction(index, p, last, result);
+        return dying(index, ISchemeBridges::CallHnHisFunction(index, p, last, result), result);
+    }
+    bool CallHnBridgeFunction(int index, TBridgeParams& p, int last, QString& result) override {
+        return dying(index, ISchemeBridges::CallHnBridgeFunction(index, p, last, result), result);
+    }
+
+private:
+    bool dying(int index, bool ok, const QString& result) {
         if (index == kCreatePosition) {
             journal_.write(QStringLiteral("reply %1\n").arg(result.trimmed()).toUtf8());
             std::raise(SIGKILL);
         }
         return ok;
     }
-
-private:
     QFile& journal_;
 };
+
+bool residentsKind() { return qEnvironmentVariable("KAVREL_XEKILL_KIND") == u"JMMM"; }
 
 // The desk, in a child only: "create" makes a new hand-over and dies after 2201; "open" is the next
 // opening of the window, which lists what it finds and completes the pending one with the number typed.
@@ -65,19 +75,25 @@ TEST(LimitedHandoverKill, Child) {
     db.ConnectMain(p);
     SetProgramFolder(qEnvironmentVariable("KAVREL_XEKILL_PROGRAM"));
     HnHisBridgeLibrary().setPath(QStringLiteral(KAVREL_BIN_DIR "/libHNHISBridge.so"));
+    HnBridgeLibrary().setPath(QStringLiteral(KAVREL_BIN_DIR "/libHNBridge.so"));
+    const handover::TKind& kind = residentsKind() ? residenthandovers::ChronicKind() : Kind();
     DialogHook::activate();
     journal.write(QStringLiteral("pids %1 %2\n").arg(db.DBHis.backendPid()).arg(db.DBShort.backendPid()).toUtf8());
     if (mode == u"create") {
         DyingAfterTheReply bridges(journal);
         SetSchemeBridges(&bridges);
-        ASSERT_TRUE(TLimitedHandover::ReadyBridge());
+        const handover::THandoverRun run(kind);
+        ASSERT_TRUE(run.ReadyBridge());
         QString number;
-        TLimitedHandover::Create(QStringLiteral("20261130"), number);
+        run.Create(QStringLiteral("20261130"), number);
         journal.write("done\n");  // not reached: the desk dies with the reply
         SetSchemeBridges(nullptr);
         return;
     }
-    TfrmMZSF_XEXMFYHZXX w;
+    std::unique_ptr<handover::THandoverWindow> opened;
+    if (residentsKind()) opened = std::make_unique<TfrmMZSF_PYJMMMXMFYHZXX>();
+    else opened = std::make_unique<TfrmMZSF_XEXMFYHZXX>();
+    handover::THandoverWindow& w = *opened;
     journal.write(QStringLiteral("listed %1 %2 %3\n")
                       .arg(w.qryJJYWH->RecordCount())
                       .arg(w.qryJJYWH->DisplayText(0, "JJJZRQ"), w.qryJJYWH->DisplayText(0, "ZTMC00"))
@@ -87,7 +103,8 @@ TEST(LimitedHandoverKill, Child) {
                       .arg(int(w.btnCXJJYWH->isEnabled()))
                       .arg(int(w.btnPrint->isEnabled()))
                       .toUtf8());
-    DialogHook::pushAnswer(QStringLiteral("JJKILL01"));  // the scheme's number, read off its own records
+    // the scheme's number, read off its own records
+    DialogHook::pushAnswer(residentsKind() ? QStringLiteral("PJKILL0001") : QStringLiteral("JJKILL01"));
     w.btnSBBMXB->click();
     journal.write(QStringLiteral("after %1 %2\n")
                       .arg(w.qryJJYWH->DisplayText(0, "JJYWH"), w.qryJJYWH->DisplayText(0, "ZTMC00").isEmpty() ? "-" : w.qryJJYWH->DisplayText(0, "ZTMC00"))
@@ -101,6 +118,7 @@ protected:
         if (!qEnvironmentVariable("KAVREL_XEKILL_MODE").isEmpty()) return;
         g_db = killdb::Create(QStringLiteral("kv_xekill"), QString::fromLatin1(kApp),
                               "delete from SF_XEXMHZ; delete from SF_XEXMMX; delete from SF_PYJJXX;"
+                              "delete from SF_MMXMHZ; delete from SF_MMXMMX; delete from SF_PYJMYJ;"
                               "insert into BM_PYBZBM (BZDM00, BZMC00, JCXMLB) values ('MT001', '高血压', '1'),"
                               " ('MT004', '恶性肿瘤(放化疗)', '3') on conflict (BZDM00) do nothing;",
                               false);
@@ -116,11 +134,13 @@ protected:
         DbResult r = check_.execute(sql, {}, true);
         return r.rows.isEmpty() ? QString() : DbField(r.rows.value(0).value(0), r.numericColumn.value(0)).AsString();
     }
-    killdb::KilledChild run(const char* mode) {
+    killdb::KilledChild run(const char* mode, const char* kind = "XEXM") {
         return killdb::RunChild(QStringLiteral("LimitedHandoverKill.Child"), {{"KAVREL_XEKILL_MODE", QString::fromLatin1(mode)},
+                                                                             {"KAVREL_XEKILL_KIND", QString::fromLatin1(kind)},
                                                                              {"KAVREL_XEKILL_DB", g_db},
                                                                              {"KAVREL_XEKILL_PROGRAM", program_.path()},
-                                                                             {"KAVREL_HNHIS_DIR", sim_.path()}});
+                                                                             {"KAVREL_HNHIS_DIR", sim_.path()},
+                                                                             {"KAVREL_HNBRIDGE_DIR", sim_.path()}});
     }
     static QList<int> pids(const killdb::KilledChild& c) {
         for (const QString& l : c.journal)
@@ -149,6 +169,28 @@ TEST_F(LimitedHandoverKillTest, TheNextOpeningListsTheHandoverTheKilledDeskLeftP
     EXPECT_EQ(scalar("select count(*) from SF_XEXMHZ where JJYWH = 'JJKILL01'"), "2");
     EXPECT_EQ(scalar("select count(*) from SF_XEXMMX where JJYWH = 'JJKILL01'"), "6");
     EXPECT_TRUE(next.journal.contains("after JJKILL01 -")) << next.journal.join('|').toStdString();
+}
+
+// The residents' chronic hand-over the same way, on the residents' bridge.
+TEST_F(LimitedHandoverKillTest, TheNextOpeningListsTheResidentsHandoverTheKilledDeskLeftPending) {
+    QFile settings(insurance_fixture::DemoFile(QStringLiteral("si_jm.ini")));
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+    program_.write(QStringLiteral("si_jm.ini"), settings.readAll());
+    QFile scenario(insurance_fixture::DemoFile(QStringLiteral("hnbridge-sim.ini")));
+    ASSERT_TRUE(scenario.open(QIODevice::ReadOnly));
+    sim_.write(QStringLiteral("hnbridge-sim.ini"), scenario.readAll() + "\n[f2201]\nJJYWH=PJKILL0001\n");
+    const killdb::KilledChild killed = run("create", "JMMM");
+    ASSERT_TRUE(killed.killed) << killed.output.toStdString();
+    ASSERT_TRUE(killed.journal.contains("reply 1")) << killed.journal.join('|').toStdString();
+    EXPECT_TRUE(killdb::SessionsGone(check_, pids(killed)));
+    EXPECT_EQ(scalar("select count(*) || '|' || min(ZT0000) || '|' || count(JJYWH) from SF_PYJMYJ where JJJZRQ = '20261130' and JZLB00 = '12'"),
+              "1|P|0");
+    const killdb::KilledChild next = run("open", "JMMM");
+    ASSERT_TRUE(next.journal.contains("done")) << next.output.toStdString();
+    EXPECT_TRUE(next.journal.contains("listed 1 20261130 等待医保返回")) << next.journal.join('|').toStdString();
+    EXPECT_EQ(scalar("select JJYWH || '|' || ZT0000 from SF_PYJMYJ where JJJZRQ = '20261130'"), "PJKILL0001|F");
+    EXPECT_EQ(scalar("select count(*) from SF_MMXMHZ where JJYWH = 'PJKILL0001'"), "3");
+    EXPECT_EQ(scalar("select count(*) from SF_MMXMMX where JJYWH = 'PJKILL0001'"), "4");
 }
 
 }  // namespace test_limitedhandoverkill

@@ -24,6 +24,11 @@
 //                     value in the scenario, 2001 and 2040 answer a new JZJLH, 2004 a new JSYWH,
 //                     YLFYZE the sum of the visit's uploaded JE and SBZFJE its [ledger] fund=
 //                     share (default 0.6, to the fen).
+//                     The monthly hand-overs are kept per number: 2201 books "handover JJYWH JZLB
+//                     TJJZRQ" (a new PJJJ number without a value in the scenario), 2204 "cancelled-handover
+//                     JJYWH"; 2202/2203/2302/2303 and 2204 of a number it does not hold, or holds
+//                     cancelled, answer FHZ 0. Their rows come from [f<number>.<JJYWH>] when the scenario
+//                     has that section, else from [f<number>]; 4006 from [f4006.<JZJLH>] the same way.
 #include "platform/hnbridge/hnbridge_api.h"
 #include "platform/simkit/bridgesim.h"
 
@@ -45,6 +50,7 @@ struct Instance {
     bool login = false, loginOk = false;
     int cursor = 0;
     std::map<std::string, std::string> computed;  // answers the ledger gave this run
+    std::string refusal;                          // the ledger's own refusal of this call
 };
 
 int g_next = 1;
@@ -60,9 +66,16 @@ Instance* find(int h) {
 }
 
 std::string fn(const Instance& in) { return bridgesim::Cell(in.params, "FN"); }
-// A person's own answer first: [f<function>.<GMSFHM>] when the scenario has one for the number sent.
+bool handoverFunction(const std::string& f) { return f == "2202" || f == "2203" || f == "2302" || f == "2303" || f == "2204"; }
+// An own answer first: [f<function>.<JJYWH>] of a hand-over, [f4006.<JZJLH>] of a settlement, else
+// [f<function>.<GMSFHM>] of a person, when the scenario has one for the number sent.
 std::string section(const Instance& in) {
-    const std::string common = "f" + fn(in), id = bridgesim::Cell(in.params, "GMSFHM");
+    const std::string f = fn(in), common = "f" + f;
+    if (handoverFunction(f) || f == "4006") {
+        const std::string no = bridgesim::Cell(in.params, f == "4006" ? "JZJLH" : "JJYWH");
+        if (!no.empty() && in.sc.hasSection(common + "." + no)) return common + "." + no;
+    }
+    const std::string id = bridgesim::Cell(in.params, "GMSFHM");
     const std::string own = common + "." + id;
     if (!id.empty() && (in.sc.has(own, "fhz") || in.sc.has(own, "ds_grxx.1") || in.sc.has(own, "ds_tssp.1"))) return own;
     return common;
@@ -112,11 +125,31 @@ std::string money(double v) {
     return buf;
 }
 
+// "held", "cancelled" or "" for a hand-over number the ledger has never made. A number booked
+// longer answers for its first characters too (the chronic window keeps ten of them).
+std::string handoverState(const std::string& no) {
+    std::string state;
+    for (const auto& w : ledger()) {
+        if (w.size() >= 2 && w[0] == "handover" && !no.empty() && w[1].rfind(no, 0) == 0) state = "held";
+        if (w.size() >= 2 && w[0] == "cancelled-handover" && w[1] == no) state = "cancelled";
+    }
+    return state;
+}
+
 // The scheme's side of a successful call: what it books, and the answers it makes up.
 void settle(Instance& in) {
     const std::string f = fn(in), sec = section(in);
     const std::string jzjlh = bridgesim::Cell(in.params, "JZJLH");
-    if (f == "2001" || f == "2040") {
+    if (f == "2201") {
+        const std::string no = in.sc.has(sec, "jjywh") ? in.sc.text(sec, "jjywh")
+                                                       : "PJJJ" + std::to_string(300001 + countOf("handover"));
+        in.computed["jjywh"] = no;
+        const std::string cls = bridgesim::Cell(in.params, "JZLB"), day = bridgesim::Cell(in.params, "TJJZRQ");
+        book("handover " + (no.empty() ? std::string("-") : no) + " " + (cls.empty() ? std::string("-") : cls) + " " +
+             (day.empty() ? std::string("-") : day));
+    } else if (f == "2204") {
+        book("cancelled-handover " + bridgesim::Cell(in.params, "JJYWH"));
+    } else if (f == "2001" || f == "2040") {
         const std::string no = in.sc.has(sec, "jzjlh") ? in.sc.text(sec, "jzjlh")
                                                        : "PJJZ" + std::to_string(100001 + countOf("registered"));
         in.computed["jzjlh"] = no;
@@ -231,9 +264,18 @@ HNBRIDGE_EXPORT int Run(int h) {
     }
     const int r = bridgesim::Step(in->sc, "run", 1);
     in->message = r == 1 ? "交易成功" : bridgesim::FailMessage(in->sc, "Run");
+    in->refusal.clear();
+    if (handoverFunction(fn(*in))) {
+        const std::string no = bridgesim::Cell(in->params, "JJYWH"), state = handoverState(no);
+        // a scenario's own section for the number stands for a hand-over made before the ledger
+        if (no.empty()) {
+            // a call without a hand-over number (another layout of the function) is answered as scripted
+        } else if (state == "cancelled") in->refusal = "交接业务号" + no + "已取消";
+        else if (state.empty() && !in->sc.hasSection("f" + fn(*in) + "." + no)) in->refusal = "交接业务号" + no + "不存在";
+    }
     // the scheme books only what it answers with success
     const std::string fhz = in->sc.has("fail", "fhz") ? in->sc.text("fail", "fhz") : in->sc.text(section(*in), "fhz", "1");
-    if (r == 1 && !in->login && !fhz.empty() && fhz[0] == '1') settle(*in);
+    if (r == 1 && !in->login && in->refusal.empty() && !fhz.empty() && fhz[0] == '1') settle(*in);
     journal("Run " + std::to_string(h) + " FN=" + fn(*in) + " rows=" + std::to_string(in->input.size()) + " -> " + std::to_string(r));
     return r;
 }
@@ -247,9 +289,11 @@ HNBRIDGE_EXPORT int GetParam(int h, const char* name, char* buf, int size) {
     if (n == "fhz") {
         value = in->login ? in->sc.text("login", "fhz", in->loginOk ? "1" : "0") : in->sc.text(section(*in), "fhz", "1");
         if (in->sc.has("fail", "fhz")) value = in->sc.text("fail", "fhz") == "empty" ? std::string() : in->sc.text("fail", "fhz");
+        if (!in->refusal.empty()) value = "0";
     } else if (n == "msg") {
         value = in->login ? in->sc.text("login", "msg", in->loginOk ? "登录成功" : "用户名或密码错误")
                           : in->sc.text(section(*in), "msg", "交易成功");
+        if (!in->refusal.empty()) value = in->refusal;
     } else {
         const auto made = in->computed.find(n);
         value = in->sc.has(section(*in), n) || made == in->computed.end() ? in->sc.text(section(*in), n) : made->second;
