@@ -188,20 +188,32 @@ CALL kv_grant('SP_SF_JSBRFY_BB0000', 'definer');
 
 -- ---------------------------------------------------------------- foreign-affairs patients
 
--- Foreign-affairs patients: the fee classes of SF_WSBRFB (numbers separated by commas; empty, the
--- fee classes named with 外事), one row per patient (999999999 the total) with SFXM01 to SFXM20
--- by invoice item, SFXM80 the invoices and XMHJ00 all lines.
+-- Foreign-affairs patients: those of the patient kind 外事 (BM_BRXXB0.BRLX00) and those charged
+-- under a fee class the system parameter SF_WSBRFB names (numbers separated by commas; empty:
+-- none), one row per patient (999999999 the total) with SFXM01 to SFXM20 by invoice item, SFXM80
+-- the invoices and XMHJ00 all lines.
 create procedure SP_SF_BRWSZLTJ(AS_KSRQ00 varchar, AS_KSSJ00 varchar, AS_JSRQ00 varchar, AS_JSSJ00 varchar,
                                 inout AD_ID0000 numeric default null, inout AS_YHMSG0 varchar default null,
                                 inout AS_SYSMSG varchar default null)
 language plpgsql security definer set search_path = public, pg_temp as $$
+declare
+    v_classes integer[] := coalesce((select array_agg(trim(v)::integer)
+                                       from XT_XTCS00 x, regexp_split_to_table(coalesce(x.VALUE0, ''), ',') v
+                                      where upper(trim(x.NAME00)) = 'SF_WSBRFB' and trim(v) ~ '^[0-9]{1,9}$'), '{}');
 begin
     perform kv_require_module('Action_BB_BYWSZLTJ');
     select o_id, o_msg, o_sys into AD_ID0000, AS_YHMSG0, AS_SYSMSG
       from kv_group_start(AS_KSRQ00, AS_KSSJ00, AS_JSRQ00, AS_JSSJ00, 'SQ_BM_YYSFTJ_ID0000');
     if AS_YHMSG0 <> '' then return; end if;
-    perform kv_group_by_invoice(AD_ID0000, AS_KSRQ00, AS_KSSJ00, AS_JSRQ00, AS_JSSJ00, kv_group_fee_classes('SF_WSBRFB', '外事'),
-                                false, 20, 999999999, true);
+    insert into kv_group_rows
+    select l.brid, case when l.fpbh between 1 and 20 then l.fpbh end, l.je, l.zf, l.jz, l.jzdh
+      from kv_group_lines(AS_KSRQ00, AS_KSSJ00, AS_JSRQ00, AS_JSSJ00) l
+     where l.brid is not null
+       and (l.fb = any (v_classes)
+            or exists (select 1 from BM_BRXXB0 p where p.BRID00 = l.brid and trim(p.BRLX00) = '外事'));
+    if exists (select 1 from kv_group_rows) then
+        perform kv_group_write(AD_ID0000, 20, 999999999, false, true);
+    end if;
 end $$;
 CALL kv_grant('SP_SF_BRWSZLTJ', 'definer');
 

@@ -1,9 +1,8 @@
 -- The therapy income, foreign-affairs and voucher demo of the last ten days: three therapies by
--- national code (acupuncture, massage, cupping), two foreign-affairs patients (fee class 63) and two
+-- national code (acupuncture, massage, cupping), two foreign-affairs patients (patient kind 外事) and two
 -- other patients with a visit a day, each charged a therapy ordered by a clinic of either branch
 -- and settled; the therapies' orders executed by another clinic, one order of quantity 0; and the
 -- outpatient voucher items of the first branch (an account code with a leading zero).
-insert into BM_BRFBB0 (FBBH00, FBMC00, PY0000, BRLBJC) values (63, '本院外事', 'BYWS', '外事') on conflict do nothing;
 insert into bm_zyts (id00, mc0000) values ('ZYTS001', '针灸'), ('ZYTS002', '推拿'), ('ZYTS003', '拔罐')
     on conflict do nothing;
 insert into BM_YYSFXM (SFXMID, XMMC00, SFJE00, GJBM00, MZFPID, HSXMBH) values
@@ -11,11 +10,11 @@ insert into BM_YYSFXM (SFXMID, XMMC00, SFJE00, GJBM00, MZFPID, HSXMBH) values
     (979662, '推拿治疗', 45.00, 'ZYTS002', 16, 'HS11'),
     (979663, '拔罐疗法', 20.00, 'ZYTS003', 16, 'HS11')
     on conflict do nothing;
-insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, FBBH00, YBLB00) values
-    (979651, 'WS979651', '外宾史密斯', '男', 63, '0'),
-    (979652, 'WS979652', '外事李先生', '男', 63, '0'),
-    (979653, 'ZY979653', '理疗病人甲', '女', 1, '0'),
-    (979654, 'ZY979654', '理疗病人乙', '女', 1, '0')
+insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, FBBH00, YBLB00, BRLX00, BRGJ00) values
+    (979651, 'WS979651', '外宾史密斯', '男', 1, '0', '外事', '英国'),
+    (979652, 'WS979652', '外事李先生', '男', 1, '0', '外事', '中国'),
+    (979653, 'ZY979653', '理疗病人甲', '女', 1, '0', null, null),
+    (979654, 'ZY979654', '理疗病人乙', '女', 1, '0', null, null)
     on conflict do nothing;
 
 -- day d (0 today .. 9), patient p (979650 + p); the ordering clinic: 2101 and 2102 of the first

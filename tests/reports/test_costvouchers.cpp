@@ -17,6 +17,7 @@
 #include "shell/mainwindow.h"
 #include "shownboxes.h"
 #include "testdb.h"
+#include "windowshot.h"
 
 #include <gtest/gtest.h>
 #include <QComboBox>
@@ -134,6 +135,7 @@ TEST_F(CostReports, CostSheetTakesTypedRowsAndRecomputesInExactDecimals) {
     QTest::keyClicks(w.grid, "2.5");
     QTest::keyClick(w.grid, Qt::Key_Return);
     EXPECT_EQ(w.Value(8, 1), "2.50");
+    SaveWindowShot(w, "kavrel_costcontrol.png");
     // row 12 = (r1 + r6 + r8 + r9) / r10, to eight decimals
     auto f = [&](int n) { return CostFigure::Parse(w.Value(n, 0)); };
     EXPECT_EQ(f(12), (f(1) + f(6) + f(8) + f(9)).DividedBy(f(10)));
@@ -215,6 +217,7 @@ TEST_F(CostReports, SettledCostsListEachRegistrationAndSortByTheirTitles) {
     for (const char* f : {"SFXM96", "SFXM97", "SFXM98", "SFXM99"}) EXPECT_TRUE(column(w.grid, f)->Visible()) << f;
     EXPECT_EQ(column(w.grid, "SFXM98")->Title(), "记帐金额");
     EXPECT_TRUE(w.btnShow->isEnabled());
+    SaveWindowShot(w, "kavrel_settledcosts.png");
 
     // a title sorts the query: the largest total first, the captions and the count kept
     const int rows = r.RecordCount();
@@ -303,6 +306,7 @@ TEST_F(TherapyIncome, KeepsEachModesFiguresAndAsksBeforeComputingAgain) {
                         " where z.ZXRQ00 between '%1' and '%2' and z.ZXKSBH = 2202").arg(day(-9), day(0))));
     EXPECT_NE(q("select count(*) from YJ_YW0000 where YJDJH0 = 9796500041 and SL0000 = 0"), "0");
     EXPECT_EQ(number(r, rowOf(r, "KSMC00", "呼吸内科"), "KDJE00"), ordered(2101));
+    SaveWindowShot(w, "kavrel_therapyincome.png");
 
     // once more by ordering department: the question; no leaves the kept figures as they are
     testdb::exec("update SF_ZYTSLF set HJJE00 = 1.23 where KSBH00 = 2101 and KDZXBZ = '0'");
@@ -363,7 +367,7 @@ TEST_F(CostReports, ForeignAffairsPatientsListTheTotalFirst) {
     const TGridQuery& r = *w.qryResult;
     ASSERT_EQ(r.RecordCount(), 3);
     EXPECT_EQ(r.DisplayText(0, "BRXM00"), "合  计");
-    const QString lines = QString(" from SF_BRFY00 d join SF_FYMX00 m on m.DJH000 = d.DJH000 where d.BRFB00 = 63"
+    const QString lines = QString(" from SF_BRFY00 d join SF_FYMX00 m on m.DJH000 = d.DJH000 where d.BRID00 in (979651, 979652)"
                                   " and d.CZRQ00 between '%1' and '%2'").arg(day(-9), day(0));
     EXPECT_EQ(number(r, 0, "XMHJ00"), q("select sum(m.HJJE00)" + lines));
     const int smith = rowOf(r, "BRXM00", "外宾史密斯");
@@ -371,6 +375,7 @@ TEST_F(CostReports, ForeignAffairsPatientsListTheTotalFirst) {
     EXPECT_EQ(number(r, smith, "SFXM16"), q("select sum(m.HJJE00)" + lines + " and d.BRID00 = 979651"));
     EXPECT_EQ(column(w.grid, "SFXM16")->Title(), "治疗费");
     EXPECT_TRUE(w.BtnPrint->isEnabled());
+    SaveWindowShot(w, "kavrel_foreignaffairs.png");
 }
 
 // ---------------------------------------------------------------- voucher items
@@ -401,6 +406,7 @@ TEST_F(VoucherItems, SavesAndDeletesOneUnitEachAndRefusesWhatNoComputationCanRun
     EXPECT_EQ(w.cbYYID00->currentText(), "示范一院");
     EXPECT_EQ(w.cbJDBZ00->currentText(), "贷");
     EXPECT_TRUE(w.mmSQLSL0->toPlainText().startsWith("select"));
+    SaveWindowShot(w, "kavrel_voucheritems.png");
 
     w.SetEditState("Browse");
     EXPECT_EQ(LastShown(), "无此状态！");
@@ -527,6 +533,7 @@ TEST_F(CostReports, VoucherExportComputesItsOwnLinesAndWritesCodesAsText) {
     EXPECT_EQ(number(r, 0, "JFJE00"), q(lines));
     EXPECT_EQ(number(r, 1, "DFJE00"), q(lines + " and m.FPXMID = 16"));
     EXPECT_EQ(r.DisplayText(1, "KJKM00"), "0501");
+    SaveWindowShot(w, "kavrel_voucherexport.png");
     // a second computation is keyed apart: the window reads its own three lines
     const qint64 first = w.Computation();
     w.btnTJ->click();
