@@ -473,7 +473,7 @@ void TfrmZYSF_BB_JSBRFY::ApplyFieldRules() {
         if (i == 0) {
             c->SetVisible(false);
         } else if (f == u"GHH000") {
-            c->SetTitle(QStringLiteral("挂号号")), width(c, 10);
+            c->SetTitle(QStringLiteral("挂号号")), width(c, 13);  // the twelve digits whole
         } else if (f == u"XM0000") {
             c->SetTitle(QStringLiteral("姓名")), width(c, 8);
         } else if (f == u"BRGFZH") {
