@@ -153,6 +153,27 @@ TEST_F(CostReports, CostSheetTakesTypedRowsAndRecomputesInExactDecimals) {
     EXPECT_FALSE(w.BtnTSDY->isEnabled());
 }
 
+// The sheet's run commits its own batch and nothing of the session's open unit (a charge being
+// saved elsewhere in the program stays the charge's to end).
+TEST_F(CostReports, CostSheetRunCommitsOnlyItsOwnBatch) {
+    TFrmMZSF_YLFYKZQK w;
+    w.SetUpDefaults();
+    w.edFromDate->setDate(date(-30));
+    w.edToDate->setDate(date(0));
+    {
+        TfrmDB::ModalFlow flow;  // the open unit belongs to a flow that is still running
+        ExecSql("insert into bm_zyts (id00, mc0000) values ('ZYTS_RUN', '未提交')");
+        w.BtnQuery->click();
+        ASSERT_TRUE(DialogHook::shown().isEmpty()) << ShownBoxes().toStdString();
+        ExecSql("RollBack");
+    }
+    ASSERT_EQ(w.qryResult->RecordCount(), 29);
+    EXPECT_EQ(q("select count(*) from bm_zyts where id00 = 'ZYTS_RUN'"), "0");
+    EXPECT_EQ(q("select count(*) from BM_YYSFTJ where ID0000 = (select max(ID0000) from BM_YYSFTJ where SJYSXM = '人次')"
+                " and BMBH00 between 1 and 29"),
+              "29");
+}
+
 TEST_F(CostReports, CostSheetDividesByOneOrNotAtAllAndLeavesWhatAMissingRowFeeds) {
     TFrmMZSF_YLFYKZQK w;
     w.SetUpDefaults();
