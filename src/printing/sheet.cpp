@@ -83,7 +83,8 @@ void TSheetModel::SetText(int row, int column, const QString& text) { Cell(row, 
 QString TSheetModel::DisplayText(int row, int column) const {
     const SheetCell* c = CellAt(row, column);
     if (!c) return QString();
-    if (c->format.number == SheetNumberFormat::General || !ShPlainNumber().match(c->text.trimmed()).hasMatch())
+    if (c->format.number == SheetNumberFormat::General || c->format.number == SheetNumberFormat::Text ||
+        !ShPlainNumber().match(c->text.trimmed()).hasMatch())
         return c->text;
     const Money v = Money::parse(c->text);
     switch (c->format.number) {
@@ -351,6 +352,7 @@ QString TSheetModel::SaveXlsx(const QString& fileName) const {
         case SheetNumberFormat::Currency: format_set_num_format(x, "\xC2\xA5#,##0.00"); break;
         case SheetNumberFormat::Percent: format_set_num_format(x, "0.00%"); break;
         case SheetNumberFormat::Fixed: format_set_num_format(x, "#,##0.00"); break;
+        case SheetNumberFormat::Text: format_set_num_format(x, "@"); break;
         default: break;
         }
         const lxw_color_t color = f.borderColor.rgb() & 0xFFFFFF;
@@ -377,7 +379,7 @@ QString TSheetModel::SaveXlsx(const QString& fileName) const {
     auto write = [&](int r, int c, const SheetCell& cell) {
         lxw_format* f = formatOf(cell.format);
         const QString t = cell.text.trimmed();
-        if (!t.isEmpty() && ShPlainNumber().match(t).hasMatch()) {
+        if (!t.isEmpty() && cell.format.number != SheetNumberFormat::Text && ShPlainNumber().match(t).hasMatch()) {
             worksheet_write_number(ws, r - 1, c - 1, Money::parse(t).toDouble(), f);
         } else {
             keep << cell.text.toUtf8();

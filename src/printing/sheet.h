@@ -12,7 +12,8 @@
 #include <QRect>
 #include <QTableView>
 
-enum class SheetNumberFormat { General, Currency, Percent, Fixed };
+// Text: the cell is written as text whatever it holds (account codes keep their leading zeros).
+enum class SheetNumberFormat { General, Currency, Percent, Fixed, Text };
 
 struct SheetCellFormat {
     QString fontName = QStringLiteral("宋体");

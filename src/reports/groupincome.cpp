@@ -245,8 +245,15 @@ QString TfrmMZSF_ZGJSYL_TJ0000::ItemText() const {
 
 // ---------------------------------------------------------------- retired cadres
 
-TReportSpec retiredCadreDeclaration(TFrmZYSF_TJ_BYLXBRTJBR* self) {
-    TReportSpec s = groupSpec(QStringLiteral("FrmZYSF_TJ_BYLXBRTJBR"), QStringLiteral("本院离休病人统计（按病人）"));
+namespace {
+const TPatientListKind kRetiredCadres{QStringLiteral("FrmZYSF_TJ_BYLXBRTJBR"), QStringLiteral("本院离休病人统计（按病人）"),
+                                      QStringLiteral("SP_SF_BRLXBRTJ"), QStringLiteral("门诊本院离休病人统计（按病人）")};
+const TPatientListKind kForeignAffairs{QStringLiteral("FrmZYSF_TJ_BYWSZLTJBR"), QStringLiteral("本院外事诊疗病人统计（按病人）"),
+                                       QStringLiteral("SP_SF_BRWSZLTJ"), QStringLiteral("本院外事诊疗病人统计(按病人)")};
+}  // namespace
+
+TReportSpec retiredCadreDeclaration(TFrmZYSF_TJ_BYLXBRTJBR* self, const TPatientListKind& kind) {
+    TReportSpec s = groupSpec(kind.objectName, kind.caption);
     s.rule = TPeriodRule::C;
     s.otherwise = TPeriodRule::D;
     s.designedFromTime = QTime(0, 0, 0);
@@ -255,8 +262,9 @@ TReportSpec retiredCadreDeclaration(TFrmZYSF_TJ_BYLXBRTJBR* self) {
     s.periodCaption = QStringLiteral("操作日期:");
     s.specialPrint = false;
     s.listInRun = [self](ReportWindow& w, DbQuery& q) -> std::optional<TReportSql> {
-        StoredProc proc = groupPeriodProc(QStringLiteral("SP_SF_BRLXBRTJ"), w);
-        const qint64 batch = groupRun(w, q, proc, QStringLiteral("本院离休病人统计（按病人）!"));
+        StoredProc proc = groupPeriodProc(w.Spec().objectName == kRetiredCadres.objectName ? kRetiredCadres.procedure
+                                                                                           : kForeignAffairs.procedure, w);
+        const qint64 batch = groupRun(w, q, proc, w.Spec().caption + u'!');
         if (!batch) return std::nullopt;
         self->batch_ = batch;
         q.Close();
@@ -293,10 +301,15 @@ TReportSpec retiredCadreDeclaration(TFrmZYSF_TJ_BYLXBRTJBR* self) {
     return s;
 }
 
-TFrmZYSF_TJ_BYLXBRTJBR::TFrmZYSF_TJ_BYLXBRTJBR(QMdiArea* area) : ReportWindow(retiredCadreDeclaration(this), area) {}
+TFrmZYSF_TJ_BYLXBRTJBR::TFrmZYSF_TJ_BYLXBRTJBR(QMdiArea* area) : TFrmZYSF_TJ_BYLXBRTJBR(kRetiredCadres, area) {}
+
+TFrmZYSF_TJ_BYLXBRTJBR::TFrmZYSF_TJ_BYLXBRTJBR(const TPatientListKind& kind, QMdiArea* area)
+    : ReportWindow(retiredCadreDeclaration(this, kind), area), printTitle_(kind.printTitle) {}
+
+TFrmZYSF_TJ_BYWSZLTJBR::TFrmZYSF_TJ_BYWSZLTJBR(QMdiArea* area) : TFrmZYSF_TJ_BYLXBRTJBR(kForeignAffairs, area) {}
 
 void TFrmZYSF_TJ_BYLXBRTJBR::Print() {
-    PrintGrid(grid, LoginSession.HospitalShortName + QStringLiteral("门诊本院离休病人统计（按病人）"),
+    PrintGrid(grid, LoginSession.HospitalShortName + printTitle_,
               QStringLiteral("统计时间:") + Period().Text(),
               QStringLiteral("分管领导:       科主任:       制单：       出纳：       会计：        复核：     制表时间:") + groupToday(),
               QString());
@@ -650,6 +663,12 @@ KAVREL_REGISTER_WINDOW(TfrmMZSF_ZGJSYL_TJ0000, [](const TWindowRequest&) {
 });
 KAVREL_REGISTER_WINDOW(TFrmZYSF_TJ_BYLXBRTJBR, [](const TWindowRequest&) {
     auto* w = new TFrmZYSF_TJ_BYLXBRTJBR;
+    w->SetUpDefaults();
+    w->BtnQuery->setFocus();
+    return static_cast<QWidget*>(w);
+});
+KAVREL_REGISTER_WINDOW(TFrmZYSF_TJ_BYWSZLTJBR, [](const TWindowRequest&) {
+    auto* w = new TFrmZYSF_TJ_BYWSZLTJBR;
     w->SetUpDefaults();
     w->BtnQuery->setFocus();
     return static_cast<QWidget*>(w);

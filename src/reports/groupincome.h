@@ -33,16 +33,32 @@ private:
     QMap<int, QString> captions_;  // column number -> caption
 };
 
+// The patients of a group one row each, the total row first, their responsible doctors while any
+// is in use: the retired cadres, and (its own subclass) the foreign-affairs patients.
+struct TPatientListKind {
+    QString objectName, caption, procedure, printTitle;
+};
+
 class TFrmZYSF_TJ_BYLXBRTJBR : public ReportWindow {
     Q_OBJECT
 public:
     explicit TFrmZYSF_TJ_BYLXBRTJBR(QMdiArea* area = nullptr);
     void Print();
 
+protected:
+    TFrmZYSF_TJ_BYLXBRTJBR(const TPatientListKind& kind, QMdiArea* area);
+
 private:
-    friend TReportSpec retiredCadreDeclaration(TFrmZYSF_TJ_BYLXBRTJBR*);
+    friend TReportSpec retiredCadreDeclaration(TFrmZYSF_TJ_BYLXBRTJBR*, const TPatientListKind&);
     qint64 batch_ = 0;
     QMap<int, QString> captions_;
+    QString printTitle_;
+};
+
+class TFrmZYSF_TJ_BYWSZLTJBR : public TFrmZYSF_TJ_BYLXBRTJBR {
+    Q_OBJECT
+public:
+    explicit TFrmZYSF_TJ_BYWSZLTJBR(QMdiArea* area = nullptr);
 };
 
 class TfrmMZSF_MZCSSRBB : public ReportWindow {

@@ -38,7 +38,8 @@ TEST_F(PrepayLoad, ReportsReadOneMomentWhileFiftyCashiersPost) {
         "  select 98000 + g, 1, 100 + g, 'Y', (98000001 + g * 1000)::text, (98000001 + g * 1000)::text,"
         "         (98000999 + g * 1000)::text from generate_series(0, 49) g;"));
     // A fee charged in cash and paid partly from the account, as the fee desk saves and pays it;
-    // the refusal's message, empty when it went through.
+    // the refusal's message, empty when it went through. The imaging item is carried out where the
+    // demo's are (放射科, 周技师), so the designated-fee week keeps its one department in any order.
     testdb::exec(QStringLiteral(
         "create or replace function kvtest_charge(p_brid numeric, p_czy numeric) returns varchar language plpgsql as $f$"
         " declare v_brid numeric := p_brid; v_djh numeric; v_jf numeric; v_jz numeric; v_xh varchar; v_step varchar;"
@@ -46,8 +47,8 @@ TEST_F(PrepayLoad, ReportsReadOneMomentWhileFiftyCashiersPost) {
         "  call kv_sf_charge_save(p_czy, '负载收费员', 0, 1, 0, 0, '负载', '男', 'L' || (p_brid - 980000), 0, '0',"
         "   '门诊费用', 0, 1, '', '', 'N', 'N', '1', 80, 0, 0, 80, 80,"
         "   '[{\"xmbh\":1001,\"xmmc\":\"胸部正位片\",\"xmgg\":\"\",\"xmdw\":\"次\",\"xmdj\":40,\"xmsl\":2,"
-        "\"hjje\":80,\"zfje\":80,\"jzje\":0,\"gfje\":0,\"qzfje\":0,\"kdks\":2001,\"kdys\":201,\"zxks\":2001,"
-        "\"zxys\":201,\"sfydj\":\"1\",\"zfbl\":\"1\"}]',"
+        "\"hjje\":80,\"zfje\":80,\"jzje\":0,\"gfje\":0,\"qzfje\":0,\"kdks\":2001,\"kdys\":201,\"zxks\":8301,"
+        "\"zxys\":8311,\"sfydj\":\"1\",\"zfbl\":\"1\"}]',"
         "   '[]', '[]', '[]', 'N', 0, 'N', 'N', 'N', 0, '', 'N', '', 0, 'N', '', '', '',"
         "   v_brid, v_djh, v_jf, v_jz, v_xh, v_step, m, s, 'N', 0, v_hj, v_zf, v_jzje);"
         "  if coalesce(m, '') <> '' then return m; end if;"
