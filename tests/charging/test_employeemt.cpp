@@ -228,6 +228,7 @@ protected:
 
     struct Desk {
         QList<bool> answers;
+        QStringList declined;  // questions answered No whatever the list says
         bool confirm = true, payConfirm = true;
         std::function<void(TfrmMZSF_PYYBSFXX*)> look;
         QStringList asked;
@@ -245,7 +246,9 @@ protected:
                     if (role == QMessageBox::YesRole || role == QMessageBox::AcceptRole) yes = b;
                     if (role == QMessageBox::NoRole || role == QMessageBox::RejectRole) no = b;
                 }
-                const bool answer = desk_.answers.isEmpty() ? true : desk_.answers.takeFirst();
+                const bool answer = desk_.declined.contains(box->text()) ? false
+                                    : desk_.answers.isEmpty()              ? true
+                                                                           : desk_.answers.takeFirst();
                 QAbstractButton* pick = answer || !no ? (yes ? yes : box->buttons().value(0)) : no;
                 if (pick) pick->click();
                 return;
@@ -346,7 +349,7 @@ TEST_F(EmployeeMt, TheChecksFromTheSubmissionToTheInvoice) {
     EXPECT_EQ(heldAtScheme(jzjlh), "settled");
     EXPECT_EQ(q("select concat_ws('|', CXZT00, JZLB00, JCXMLB, PTZSPH, PBZDM0, PZJE00, SBZFJE, ZFJE00, YBKH00, ZGLB00, SKRXM0, "
                 "(JZDH00 <> 0)::text, TJRQ00 = to_char(current_date, 'YYYYMMDD')) from SF_PYYBDJ where BRID00 = 9885"),
-              "1|22|3|SP2026002|MT004|65.00|39.00|26.00|PY00009885|11|演示收费员|t|t")
+              "1|22|3|SP2026002|MT004|65.00|39.00|26.00|PY00009885|11|演示收费员|true|t")
         << mtBoxes();
     EXPECT_EQ(q("select ZT0000 from SF_PYYBJL where JKLB00 = 'PY' and GHID00 = 9885"), "5");
     EXPECT_EQ(q("select concat_ws('|', j.HJJE00, j.TCJJZF, j.ZFJE00) from SF_JZB000 j join SF_PYYBDJ y on y.JZDH00 = j.JZDH00 "
@@ -520,7 +523,7 @@ TEST_F(EmployeeMt, FourFenApartIsCharged) {
     TfrmMZSF_FYXX00_EmployeeMtBase* w = open(false);
     ASSERT_NE(w, nullptr);
     drive();
-    desk_.answers = {true, true, false};  // the referral continues, the cash is taken, no slip
+    desk_.declined = {"是否打印结算单?"};
     submit(w);
     EXPECT_EQ(q("select concat_ws('|', CXZT00, PZJE00, SBZFJE, ZFJE00) from SF_PYYBDJ where BRID00 = 9886"), "1|53.64|30.00|23.64")
         << mtBoxes();
