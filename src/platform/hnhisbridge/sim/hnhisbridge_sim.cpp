@@ -28,8 +28,8 @@
 //                     "cancelled-registration JZJLH" (2003). Without a value in the scenario, 2001
 //                     answers a new JZJLH, 5001 and 2004 a new JSYWH; ZYZJE is the visit's uploaded
 //                     JE (5001) or the YBJS row's FYZE (2004) plus [f<no>] offset=, SBZFJE that
-//                     times fundratio= (default 0.6). 5002, 2006, 5001 and 2004 for a visit record
-//                     not registered (or cancelled) are refused.
+//                     times fundratio= (default 0.6). With [ledger] known=1, 5002, 2006, 5001 and
+//                     2004 for a visit record not registered (or cancelled) are refused.
 #include "platform/hnhisbridge/hnhisbridge_api.h"
 #include "platform/simkit/bridgesim.h"
 
@@ -175,7 +175,7 @@ bool registered(const std::string& jzjlh) {
 bool exchange(Instance& in) {
     const std::string f = in.funcno, sec = section(in);
     const std::string jzjlh = named(in, "JZJLH");
-    if (f == "5002" || f == "2006" || f == "5001" || f == "2004") {
+    if ((f == "5002" || f == "2006" || f == "5001" || f == "2004") && in.sc.number("ledger", "known", 0) == 1) {
         if (jzjlh.empty() || !registered(jzjlh)) {
             in.message = "就医登记号" + jzjlh + "不存在或已取消";
             return false;
