@@ -605,4 +605,46 @@ TEST_F(EmployeeMt, TwoWindowsKeepTheirContextAndOneVisitSubmitsOnce) {
     EXPECT_EQ(q("select string_agg(ZT0000, ',' order by JLID00) from SF_PYYBJL where JKLB00 = 'PY' and GHID00 = 9885"), "2,2");
 }
 
+// A settlement the desk has not charged (the payment cancelled) stays for F12; closing the window
+// asks and withdraws it, and a withdrawal the scheme refuses keeps the window open with it.
+TEST_F(EmployeeMt, ClosingASettledWindowWithdrawsOrStaysOpen) {
+    for (const bool refused : {true, false}) {
+        SCOPED_TRACE(refused ? "withdrawal refused" : "withdrawn");
+        testdb::exec("delete from SF_PYYBJL where GHID00 = 9885; delete from SF_PYYBDJ where BRID00 = 9885");
+        scenario(refused ? "[f2005]\nrun=0" : "");
+        DialogHook::clear();
+        desk_ = Desk();
+        desk_.payConfirm = false;
+        drive();
+        TfrmMZSF_FYXX00_EmployeeMtBase* w = open(true);
+        ASSERT_NE(w, nullptr);
+        submit(w);
+        ASSERT_TRUE(w->Submission().active()) << mtBoxes();
+        EXPECT_TRUE(w->OkButton()->isEnabled());  // F12 charges again
+        EXPECT_EQ(q("select CXZT00 from SF_PYYBDJ where BRID00 = 9885"), "0");
+        const QString jzjlh = w->Submission().jzjlh;
+        QPointer<TfrmMZSF_FYXX00_EmployeeMtBase> kept(w);
+        w->close();
+        QApplication::processEvents();
+        EXPECT_TRUE(desk_.asked.contains("番禺医保已结算但尚未收费,退出将撤消本次提交,确定退出吗?")) << mtBoxes();
+        if (refused) {
+            EXPECT_TRUE(kept && kept->isVisible());
+            EXPECT_EQ(heldAtScheme(jzjlh), "settled");
+            EXPECT_EQ(q("select concat(ZT0000, BZJD00) from SF_PYYBJL where GHID00 = 9885"), "32010");
+            EXPECT_EQ(q("select CXZT00 from SF_PYYBDJ where BRID00 = 9885"), "0");
+            scenario(QString());
+            kept->close();  // asked again: the scheme now takes it back, 2010 not sent twice
+            QApplication::processEvents();
+        }
+        EXPECT_FALSE(kept && kept->isVisible());
+        EXPECT_EQ(heldAtScheme(jzjlh), "");
+        EXPECT_EQ(q("select ZT0000 from SF_PYYBJL where GHID00 = 9885"), "2");
+        EXPECT_EQ(q("select count(*) from SF_PYYBDJ where BRID00 = 9885"), "0");
+        if (kept) {
+            windows_.removeAll(kept);
+            delete kept.data();
+        }
+    }
+}
+
 }  // namespace test_employeemt
