@@ -14,12 +14,7 @@
 
 namespace {
 
-QString mtValue(const TBridgeRow& values, const QString& name) {
-    QString found;
-    for (const auto& p : values)  // a later entry of the same name wins
-        if (p.first.trimmed().compare(name, Qt::CaseInsensitive) == 0) found = p.second;
-    return found;
-}
+QString mtValue(const TBridgeRow& values, const QString& name) { return residentscheme::ReturnedValue(values, name); }
 
 // A flag of 2001 that is set: neither "0" nor absent (absent asks).
 bool mtFlagged(const QString& flag) { return flag.trimmed() != u"0"; }
@@ -134,29 +129,7 @@ QString SettingsRefusal(bool checks) {
     return QStringLiteral("si.ini的业务功能设置有误:") + wrong.join(u',') + QStringLiteral(",不能提交番禺医保!");
 }
 
-QList<TEmployeeMtOpen> OpenSubmissions(qint64 visitId) {
-    QList<TEmployeeMtOpen> open;
-    DbQuery q(&dm().DBHis);
-    q.SetSql(QStringLiteral("select JLID00, BRID00, PYWLSH, ZT0000, coalesce(BZJD00, ''), coalesce(PJZJLH, ''), coalesce(PJSYWH, ''),"
-                            " coalesce(BZ0000, ''), to_char(KSSJ00, 'YYYY.MM.DD HH24:MI') from SF_PYYBJL"
-                            " where JKLB00 = 'PY' and GHID00 = cast(:g as numeric) and ZT0000 in ('0', '1', '3') order by JLID00"));
-    q.Bind(QStringLiteral("g"), visitId);
-    for (q.Open(); !q.Eof(); q.Next()) {
-        TEmployeeMtOpen o;
-        o.journalId = q.Field(0).AsString().toLongLong();
-        o.patientId = q.Field(1).AsString().toLongLong();
-        o.serial = q.Field(2).AsString();
-        o.state = q.Field(3).AsString();
-        o.lastCall = q.Field(4).AsString();
-        o.jzjlh = q.Field(5).AsString().trimmed();
-        o.jsywh = q.Field(6).AsString().trimmed();
-        o.note = q.Field(7).AsString();
-        o.started = q.Field(8).AsString();
-        open << o;
-    }
-    q.Close();
-    return open;
-}
+QList<TEmployeeMtOpen> OpenSubmissions(qint64 visitId) { return residentscheme::OpenSubmissions(visitId, QStringLiteral("PY")); }
 
 bool PrintSettlementSlip(qint64 settlementNo, qint64 serial, const QString& mode, QString& userMessage, QString& systemMessage) {
     userMessage.clear();

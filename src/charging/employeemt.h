@@ -11,6 +11,7 @@
 // "0") is written with the journal's completion in one unit; whatever cannot be recorded is
 // withdrawn, and a withdrawal that fails stays listed, naming the failed call.
 #include "charging/feegrid.h"
+#include "charging/residentscheme.h"
 #include "foundation/text/money.h"
 #include "insurance/schemebridges.h"
 
@@ -48,12 +49,8 @@ struct TEmployeeMtSubmission {
     bool active() const { return !jzjlh.isEmpty(); }
 };
 
-// An open journal row of a visit: sent without a known end, recorded but not charged, or a
-// withdrawal that failed.
-struct TEmployeeMtOpen {
-    qint64 journalId = 0, patientId = 0;
-    QString serial, state, lastCall, jzjlh, jsywh, note, started;
-};
+// An open journal row of a visit (the residents' windows' kind).
+using TEmployeeMtOpen = TResidentOpenSubmission;
 
 // One class of the fee-class summary: the scheme invoice item, its amount and self-pay.
 struct TFeeClassSlot {
