@@ -1,4 +1,4 @@
-// Prints the cost of an employee special-disease charge as its window makes it: the save of a
+// Prints the cost of an employee approved-disease charge as its window makes it: the save of a
 // 10-line charge tied to its recorded submission with the item records booked in the same unit
 // (one server entry for the ten records), then the commit, against one pgbench TPC-B transaction
 // on the same throw-away server, with the round trips of each; and the fee-class summary that
@@ -142,9 +142,9 @@ int main(int argc, char** argv) {
     });
 
     reportMachineLoad();
-    std::printf("employee special disease: 10-line charge with its item records %d round trips\n", saveTrips);
-    tableRow(QStringLiteral("special disease 10-line charge: round trips"), saveTrips, -1, "round trips");
-    reportRatio("special disease 10-line charge vs pgbench TPC-B", benchMedian(sav), benchMedian(tpcb));
+    std::printf("employee disease window: 10-line charge with its item records %d round trips\n", saveTrips);
+    tableRow(QStringLiteral("disease window 10-line charge: round trips"), saveTrips, -1, "round trips");
+    reportRatio("disease window 10-line charge vs pgbench TPC-B", benchMedian(sav), benchMedian(tpcb));
     reportFigure("fee-class summary over 300 rows", summaryMs, "ms");
     return 0;
 }

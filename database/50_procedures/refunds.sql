@@ -791,7 +791,7 @@ begin
 end $$;
 CALL kv_grant('SP_SF_GTYBDJ_CXREG0', 'definer');
 
--- SP_SF_GDPYMT_CFMX: the Panyu special items of a settlement. AS_CZBZ00 "1" books one item of a
+-- SP_SF_GDPYMT_CFMX: the Panyu particular items of a settlement. AS_CZBZ00 "1" books one item of a
 -- settlement the scheme's visit is bound to, once per item number; "2" reverses every item the
 -- scheme's visit booked for the settlement (a negated copy each, operation '2', the item marked
 -- '-1'), the item fields then unused. The dates are the server's.

@@ -224,7 +224,7 @@ EmployeeMtSubmitter::Outcome EmployeeMtSubmitter::Submit(const QList<TBridgeItem
     const QString today = GetServerDateText(QStringLiteral("YYYYMMDD"));
     auto withdrawn = [&] { return Withdraw(s, true) ? Outcome::Withdrawn : Outcome::LeftOpen; };
 
-    // the step lists: registration, (the checks' items), the special item, the settlement
+    // the step lists: registration, (the checks' items), the scheme's own item, the settlement
     const QStringList steps = in.checks ? QStringList{"2001", "5002", "2006", "5001"} : QStringList{"2001", "2006", "2004"};
     TBridgeRow reply;
     for (const QString& step : steps) {

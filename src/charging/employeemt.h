@@ -1,7 +1,7 @@
 #pragma once
 // The employee scheme's check (放化疗) and disease (门特) exchange (番禺医保, the employee bridge): one
 // routine with a step list per window. Checks: registration 2001, the second-return and referral
-// questions, item upload 5002, special item 2006, settlement 5001; diseases: 2001, the questions,
+// questions, item upload 5002, the item registration 2006, settlement 5001; diseases: 2001, the questions,
 // 2006, settlement 2004 with the visit's totals and fee-class summary. The withdrawal: 2010, 2005
 // (only once a settlement number came back), 2003, each needed for success.
 //

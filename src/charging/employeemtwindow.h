@@ -1,6 +1,6 @@
 #pragma once
-// The employee scheme's two fee-entry windows opened by its special-scheme search: radiotherapy
-// and chemotherapy checks (TfrmMZSF_FYXX00_REG000_pymt) and approved special diseases
+// The employee scheme's two fee-entry windows opened by its own scheme search: radiotherapy
+// and chemotherapy checks (TfrmMZSF_FYXX00_REG000_pymt) and approved diseases
 // (TfrmMZSF_FYXX00_REG000_pymtnew). Both are scheme windows with the "番禺医保" profile; their
 // submission is the exchange's step list of each (employeemt.h), its settlement shown to confirm or
 // cancel, the withdrawal, the save bound to the settlement; the disease window adds the
@@ -64,12 +64,12 @@ public:
     explicit TfrmMZSF_FYXX00_REG000_pymt(QMdiArea* mdiArea = nullptr);
 };
 
-// Approved special diseases (番禺门特).
+// Approved diseases (番禺门特).
 class TfrmMZSF_FYXX00_REG000_pymtnew : public TfrmMZSF_FYXX00_EmployeeMtBase {
     Q_OBJECT
 public:
     explicit TfrmMZSF_FYXX00_REG000_pymtnew(QMdiArea* mdiArea = nullptr);
 };
 
-// The two windows' profile: checks or special diseases.
+// The two windows' profile: checks or approved diseases.
 TSchemeProfile EmployeeMtProfile(bool checks);

@@ -1,4 +1,4 @@
-// The employee scheme's special-disease submission and charge killed at each exchange with the
+// The employee scheme's approved-disease submission and charge killed at each exchange with the
 // server: a desk in a child process submits 林放疗's 45.00 to the employee bridge simulator (2001,
 // 2006, 2004), records it, saves the charge through its bind with the item records in the same
 // unit, and ends itself with SIGKILL once the server has answered its k-th statement (each bridge

@@ -22,7 +22,7 @@
 //   hnhisbridge-sim.log   the journal: one line per call, secrets left out
 //   hnhisbridge-sim-ledger.txt   what the scheme holds of each visit record (JZJLH), kept across
 //                     runs (and kills): one line per successful call of the check and disease
-//                     exchange: "registered JZJLH" (2001), "items JZJLH N TOTAL" (5002), "special
+//                     exchange: "registered JZJLH" (2001), "items JZJLH N TOTAL" (5002), "item
 //                     JZJLH" (2006), "settled JZJLH JSYWH TOTAL FUND" (5001, 2004),
 //                     "cancelled-items JZJLH" (2010), "cancelled-settlement JZJLH JSYWH" (2005),
 //                     "cancelled-registration JZJLH" (2003). Without a value in the scenario, 2001
@@ -188,7 +188,7 @@ bool exchange(Instance& in) {
     } else if (f == "5002") {
         book("items " + jzjlh + " " + std::to_string(in.rows) + " " + fenText(in.rowFen));
     } else if (f == "2006") {
-        book("special " + jzjlh);
+        book("item " + jzjlh);
     } else if (f == "5001" || f == "2004") {
         long long total = 0;
         if (f == "5001") {
