@@ -166,6 +166,9 @@ protected:
     }
     // The save failed with a database error and was rolled back.
     virtual void SchemeRolledBack() {}
+    // After the invoices and lists of a committed charge, before the next-patient question: false
+    // ends the save there (the window stays open).
+    virtual bool SchemeAfterPrinting() { return true; }
     void PatientRead() override;
     // The prescriptions read again after an account change follow the window's all-cash rule.
     bool LockRereadsAllCash() const override { return FullSelfPay(); }
