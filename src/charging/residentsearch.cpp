@@ -8,26 +8,12 @@
 #include "foundation/ui/messages.h"
 #include "shell/windowregistry.h"
 
-#include <QBoxLayout>
-#include <QLabel>
 #include <QTableWidget>
 
 TfrmMZSF_FYXX00_Search_pyjmmt::TfrmMZSF_FYXX00_Search_pyjmmt(QWidget* parent) : TfrmMZSF_FYXX00_Search(parent) {
     setObjectName(QStringLiteral("frmMZSF_FYXX00_Search_pyjmmt"));
     setWindowTitle(QStringLiteral("查询--番禺居民门特"));
-    // this search's own names of the search's controls, and the list's heading
-    const std::pair<QWidget*, const char*> names[] = {
-        {PageControl1->widget(0), "TabSheetICKH"}, {PageControl1->widget(1), "TabSheet2"}, {btnFindCard, "btnFindByICKH"},
-        {btnFindVisit, "btnFidnByTwo"},           {btnByDocument, "btnCFYJD0"},          {btnExit, "BitBtn4"},
-        {dtpFrom, "edFromDate"},                  {dtpTo, "edToDate"}};
-    for (const auto& [w, name] : names)
-        if (w) w->setObjectName(QString::fromLatin1(name));
-    if (auto* top = qobject_cast<QBoxLayout*>(layout())) {
-        auto* heading = new QLabel(QStringLiteral("查询列表(End):"), this);
-        heading->setObjectName(QStringLiteral("Label6"));
-        heading->setStyleSheet(QStringLiteral("color: blue"));
-        top->insertWidget(top->indexOf(DBGrid1), heading);
-    }
+    UseSchemeSearchNames();
 }
 
 void TfrmMZSF_FYXX00_Search_pyjmmt::OpenSelectedVisit() {

@@ -14,6 +14,7 @@
 #include "shell/menurights.h"
 #include "shell/windowregistry.h"
 
+#include <QBoxLayout>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -777,3 +778,19 @@ KAVREL_REGISTER_WINDOW(TfrmMZSF_FYXX00_Search, [](const TWindowRequest& r) {
         w->SetTKSFBXZBR_Search(r.arg(QStringLiteral("SetTKSFBXZBR_Search")));
     return w;
 });
+
+void TfrmMZSF_FYXX00_Search::UseSchemeSearchNames() {
+    // the scheme searches' own names of the search's controls, and the list's heading
+    const std::pair<QWidget*, const char*> names[] = {
+        {PageControl1->widget(0), "TabSheetICKH"}, {PageControl1->widget(1), "TabSheet2"}, {btnFindCard, "btnFindByICKH"},
+        {btnFindVisit, "btnFidnByTwo"},           {btnByDocument, "btnCFYJD0"},          {btnExit, "BitBtn4"},
+        {dtpFrom, "edFromDate"},                  {dtpTo, "edToDate"}};
+    for (const auto& [w, name] : names)
+        if (w) w->setObjectName(QString::fromLatin1(name));
+    if (auto* top = qobject_cast<QBoxLayout*>(layout())) {
+        auto* heading = new QLabel(QStringLiteral("查询列表(End):"), this);
+        heading->setObjectName(QStringLiteral("Label6"));
+        heading->setStyleSheet(QStringLiteral("color: blue"));
+        top->insertWidget(top->indexOf(DBGrid1), heading);
+    }
+}

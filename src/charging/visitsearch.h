@@ -116,6 +116,8 @@ protected:
     virtual bool ListsLinkColumns() const { return false; }
     // The caption a scheme's search shows whatever its mode; empty keeps the mode's caption.
     virtual QString SchemeCaption() const { return QString(); }
+    // The scheme searches' own names of the controls, and their list's heading "查询列表(End):".
+    void UseSchemeSearchNames();
 
 private:
     void FillGrid();
