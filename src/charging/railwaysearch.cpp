@@ -12,7 +12,6 @@
 #include "shell/windowregistry.h"
 
 #include <QBoxLayout>
-#include <QFont>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -51,9 +50,7 @@ TfrmMZSF_gtyb_tsbz::TfrmMZSF_gtyb_tsbz(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("选择病种"));
     ckTSBZ00 = new QListWidget(this);
     ckTSBZ00->setObjectName(QStringLiteral("ckTSBZ00"));
-    QFont fixed(QStringLiteral("monospace"));
-    fixed.setStyleHint(QFont::TypeWriter);
-    ckTSBZ00->setFont(fixed);
+    UseRailwayDiseaseListFont(ckTSBZ00);
     ckTSBZ00->setMinimumWidth(640);
     btnSelect = new QPushButton(QStringLiteral("选定(&S)"), this);
     btnSelect->setObjectName(QStringLiteral("btnSelect"));

@@ -230,9 +230,16 @@ void TFrmMZSF_GTJBDY::ShowIEdt(const QString& startText) {
     InpEdtJbzd->show();
     InpEdtJbzd->raise();
     InpEdtJbzd->setFocus();
-    // the key that opened the picker opens its list too, with the text it starts from
-    const int key = startText.isEmpty() ? Qt::Key_Space : Qt::Key_A + (startText.front().unicode() - u'a');
-    QCoreApplication::postEvent(InpEdtJbzd, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier));
+    // the key that opened the picker opens its list too, with the text it starts from, once the
+    // picker has the focus (a window system may give it later)
+    openKey_ = startText.isEmpty() ? Qt::Key_Space : Qt::Key_A + (startText.front().unicode() - u'a');
+    if (InpEdtJbzd->hasFocus()) postOpenKey();
+}
+
+void TFrmMZSF_GTJBDY::postOpenKey() {
+    if (openKey_ == 0) return;
+    QCoreApplication::postEvent(InpEdtJbzd, new QKeyEvent(QEvent::KeyRelease, openKey_, Qt::NoModifier));
+    openKey_ = 0;
 }
 
 void TFrmMZSF_GTJBDY::InpEdtJbzdExit() {
@@ -254,6 +261,7 @@ void TFrmMZSF_GTJBDY::InpEdtJbzdExit() {
     InpEdtJbzd->clear();
     InpEdtJbzd->hide();
     pickRow_ = -1;
+    openKey_ = 0;
 }
 
 void TFrmMZSF_GTJBDY::tbsaveClick() {
@@ -347,6 +355,7 @@ bool TFrmMZSF_GTJBDY::eventFilter(QObject* watched, QEvent* event) {
                 return true;
             }
         }
+        if (event->type() == QEvent::FocusIn) postOpenKey();
         if (event->type() == QEvent::FocusOut && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason &&
             !(InpEdtJbzd->Popup() && InpEdtJbzd->Popup()->isVisible()))
             InpEdtJbzdExit();

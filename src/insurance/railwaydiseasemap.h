@@ -72,6 +72,8 @@ private:
     void moveToNextEditableColumn();
     bool locate(const QString& icd);
     bool gridKey(QKeyEvent* e);
+    void postOpenKey();
+    int openKey_ = 0;
     QHash<QString, QString> pending_;
     QString pickOldName_;
     bool editable_ = false;

@@ -74,6 +74,14 @@ void FillRailwayDiseaseList(QListWidget* list, const QList<TBridgeRow>& rows, in
     for (const TBridgeRow& row : rows) add(RailwayDiseaseListLine(row, columns));
 }
 
+void UseRailwayDiseaseListFont(QListWidget* list) {
+    QFont mono = list->font();
+    mono.setFamilies({QStringLiteral("WenQuanYi Zen Hei Mono"), QStringLiteral("新宋体"), QStringLiteral("NSimSun"),
+                      QStringLiteral("monospace")});
+    mono.setStyleHint(QFont::TypeWriter);
+    list->setFont(mono);
+}
+
 QString RailwayPersonEditOf(const QString& column) {
     for (const TRailwayPersonEdit& e : kRailwayPersonEdits)
         if (column.compare(QLatin1String(e.column), Qt::CaseInsensitive) == 0) return QString::fromLatin1(e.name);
@@ -138,9 +146,7 @@ TfrmMZSF_gtyb_brxxcx::TfrmMZSF_gtyb_brxxcx(QWidget* parent) : QWidget(parent, Qt
     BitBtn1 = exit2;
     ckTSBZ00 = new QListWidget(this);
     ckTSBZ00->setObjectName(QStringLiteral("ckTSBZ00"));
-    QFont fixed(QStringLiteral("monospace"));
-    fixed.setStyleHint(QFont::TypeWriter);
-    ckTSBZ00->setFont(fixed);
+    UseRailwayDiseaseListFont(ckTSBZ00);
 
     auto* keys = new QHBoxLayout;
     keys->addWidget(new QLabel(QStringLiteral("身份证号"), this));

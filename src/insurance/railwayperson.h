@@ -24,6 +24,9 @@ QString RailwayDiseaseListHeading();
 QString RailwayDiseaseListLine(const TBridgeRow& row, int columns = -1);
 // Fills a check list with the heading and one checkable line per row (line n is row n).
 void FillRailwayDiseaseList(QListWidget* list, const QList<TBridgeRow>& rows, int columns = -1);
+// Gives a disease list the font its byte-counted columns line up in (a Chinese character as wide
+// as two Latin ones).
+void UseRailwayDiseaseListFont(QListWidget* list);
 
 // The person edit a result column is shown in ("edtGMSFZH" for idcard ...); empty when none.
 QString RailwayPersonEditOf(const QString& column);

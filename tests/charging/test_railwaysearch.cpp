@@ -182,6 +182,7 @@ TEST_F(RailwaySearch, ChronicRouteHandsTheChosenDiseaseToEachWindow) {
         for (int i = 0; i < c->ckTSBZ00->count(); ++i) chooserLines << c->ckTSBZ00->item(i)->text();
         check(c, 0);  // the heading does not count
         check(c, 2);
+        c->grab().save("/tmp/kavrel_railway_chooser.png");
         c->btnSelect->click();
     });
     EXPECT_EQ(s->windowTitle(), "查找(广铁门慢)病人 -> 收费处理");

@@ -159,6 +159,7 @@ TEST_F(RailwayCatalogue, UploadRecordsSendsAndKeepsTheAnswers) {
     w.PageControl1->setCurrentIndex(1);
     w.BitBtn2->click();
     EXPECT_EQ(w.Label10->text(), "广铁医保数据上传成功！");
+    SaveWindowShot(w, "kavrel_railway_catalogue.png");
     const QStringList put = journal("put");
     EXPECT_EQ(put.size(), 30) << "two rows of 15 values";
     for (const char* v : {"1 hospital_id=440100001 = 0", "1 match_type=0 = 0", "1 hosp_code=020001 = 0", "1 hosp_name=血常规 = 0",
