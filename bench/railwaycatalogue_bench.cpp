@@ -152,7 +152,11 @@ int main(int argc, char** argv) {
                 map.Refresh();
                 map.Qryybdy->FetchAll();
             });
-            const QString ordered = RailwayDiseaseMapSql(f.filter) + QStringLiteral(" order by a.ICD900");
+            // the bare form: the filter's own condition written out, ordered by the key's index
+            const char* conditions[] = {"", " where coalesce(a.GTICD9, '') <> ''", " where coalesce(a.GTICD9, '') = ''"};
+            const QString ordered = QStringLiteral("select a.ICD900, a.JBMC00, a.PYSM00, a.WBSM00, b.JBMC00 as GTJBMC, a.GTICD9"
+                                                   " from xt_icd900 a left join SF_GTICD9 b on a.GTICD9 = b.GTICD9") +
+                                    QLatin1String(conditions[f.filter]) + QStringLiteral(" order by a.ICD900");
             const double bareFirst = perRoundMs(rounds, [&] { bareSelect(bare, ordered + QStringLiteral(" limit 500")); });
             int bareRows = 0;
             const double bareAll = perRoundMs(rounds, [&] { bareRows = bareSelect(bare, ordered); });

@@ -169,10 +169,7 @@ struct TRailwayValues {
 
 bool runRailwayScheme(TRailwayValues& out) {
     ISchemeBridges& b = SchemeBridges();
-    if (!b.HgInterfaceReady) {
-        if (!b.LoadHgFunctionTable() || !b.InitHgInterface()) return false;
-        b.HgInterfaceReady = true;
-    }
+    if (!EnsureHgInterfaceReady()) return false;
     QString card;
     if (!b.ReadHgInsuranceCard(card)) return false;
     TBridgeParams params;

@@ -137,25 +137,10 @@ QString TfrmMZSF_FYXX00_Search_gtmt::SchemeCaption() const {
 
 void TfrmMZSF_FYXX00_Search_gtmt::OpenSelectedVisit() {
     lastOpened_ = nullptr;
-    if (Mode != QStringLiteral("收费登记") && Mode != QStringLiteral("代办费录入")) return;
-    const int row = CurrentRow();
-    if (row < 0 || row >= Rows().size()) return;
-    QVariantMap visit = Rows().at(row);
+    QVariantMap visit;
     auto text = [&visit](const char* name) { return visit.value(QString::fromLatin1(name)).toString(); };
     try {
-        // the registration desk may have given the visit back since the list was read
-        const QVariantMap current = ReadActiveVisit(text("GHID00").toLongLong());
-        if (current.isEmpty()) {
-            CloseList();
-            ShowCaptionedBox(QStringLiteral("系统提示"), QStringLiteral("该挂号号已退号,不能再对该挂号号进行操作!"), IconInformation);
-            return;
-        }
-        for (auto it = current.begin(); it != current.end(); ++it) visit.insert(it.key(), it.value());
-        RegistrationRestriction = RegistrationRestrictionOf(text("GHH000"));
-        if (RegistrationRestriction == 3) {
-            ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("挂的号别，不能进行收费！"), IconInformation);
-            return;
-        }
+        if (!TakeChosenSchemeVisit(visit)) return;
         const bool on = GetCS(QStringLiteral("SF_SFQYGTYBJK"), QStringLiteral("N")) == QLatin1String("Y");
         const QString feeClass = text("FBMC00");
         if (on && feeClass.contains(QStringLiteral("广铁医保")) &&
@@ -174,10 +159,7 @@ bool TfrmMZSF_FYXX00_Search_gtmt::runRoute(const QVariantMap& visit, bool chroni
                                      : QStringLiteral("该病人为广铁医保病人,确定要进行“特治特检”费用登记？");
     if (!AskYesNoWithoutIcon(question, QStringLiteral("提示"))) return false;
     ISchemeBridges& b = SchemeBridges();
-    if (!b.HgInterfaceReady) {
-        if (!b.LoadHgFunctionTable() || !b.InitHgInterface()) return false;
-        b.HgInterfaceReady = true;
-    }
+    if (!EnsureHgInterfaceReady()) return false;
     QString card;
     if (!b.ReadHgInsuranceCard(card)) return false;
 
@@ -244,16 +226,7 @@ bool TfrmMZSF_FYXX00_Search_gtmt::runRoute(const QVariantMap& visit, bool chroni
     }
     FillFeeEntryWindow(w, visit, Mode, RegistrationRestriction, TypedCardNo, TAccountReadValues(), QStringLiteral("gtyb"), true,
                        chronic ? QStringLiteral("广铁门慢") : QStringLiteral("广铁门特"));
-    w->show();
-    // the search stays open for the next patient, behind the fee window it opened
-    QWidget* top = w->window();
-    top->raise();
-    top->activateWindow();
-    w->setFocus();
-    connect(w, &QObject::destroyed, this, [this] {
-        raise();
-        activateWindow();
-    });
+    ShowSchemeWindowInFront(w);
     lastOpened_ = w;
     return true;
 }

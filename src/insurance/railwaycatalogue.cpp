@@ -4,6 +4,7 @@
 #include "foundation/db/dberror.h"
 #include "foundation/session.h"
 #include "foundation/ui/messages.h"
+#include "insurance/hginterface.h"
 #include "shell/windowregistry.h"
 
 #include <QCloseEvent>
@@ -50,6 +51,12 @@ void catalogueInsert(bool drugs, const QJsonArray& rows) {
     q.Bind(QStringLiteral("SFYP00"), drugs ? QStringLiteral("Y") : QStringLiteral("N"));
     q.Bind(QStringLiteral("rows"), QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact)));
     q.ExecSQL();
+}
+
+// A failed unit of the window: undone, and shown as the desk shows a database error.
+void catalogueUnitFailed(const EDatabaseError& e) {
+    RollBackQuietly();
+    ShowDbError(QStringLiteral("操作失败"), QStringLiteral("系统错误,操作失败!请查看详细信息了解错误原因!"), e.message());
 }
 
 QString tomorrowText() {
@@ -203,12 +210,7 @@ void Tfrm_gtybdr::Timer1Timer() {
 }
 
 void Tfrm_gtybdr::gtyblj() {
-    ISchemeBridges& b = SchemeBridges();
-    if (b.HgInterfaceReady) return;
-    if (b.LoadHgFunctionTable() && b.InitHgInterface()) {
-        b.HgInterfaceReady = true;
-        return;
-    }
+    if (EnsureHgInterfaceReady()) return;
     Label9->hide();
     Label10->setText(QStringLiteral("连接广铁医保失败"));
     Label10->show();
@@ -244,9 +246,8 @@ void Tfrm_gtybdr::download(bool drugs) {
         StoreRailwayCatalogueRows(drugs, rows);
         ExecSql(QStringLiteral("Commit"));
     } catch (const EDatabaseError& e) {
-        RollBackQuietly();
         Label4->hide();
-        ShowDbError(QStringLiteral("操作失败"), QStringLiteral("系统错误,操作失败!请查看详细信息了解错误原因!"), e.message());
+        catalogueUnitFailed(e);
         return;
     }
     Label4->hide();
@@ -318,8 +319,7 @@ void Tfrm_gtybdr::upload(bool drugs) {
         q.ExecSQL();
         ExecSql(QStringLiteral("Commit"));
     } catch (const EDatabaseError& e) {
-        RollBackQuietly();
-        ShowDbError(QStringLiteral("操作失败"), QStringLiteral("系统错误,操作失败!请查看详细信息了解错误原因!"), e.message());
+        catalogueUnitFailed(e);
         return;
     }
     b.BridgeItemRows = items;
@@ -368,8 +368,7 @@ void Tfrm_gtybdr::upload(bool drugs) {
         }
         ExecSql(QStringLiteral("Commit"));
     } catch (const EDatabaseError& e) {
-        RollBackQuietly();
-        ShowDbError(QStringLiteral("操作失败"), QStringLiteral("系统错误,操作失败!请查看详细信息了解错误原因!"), e.message());
+        catalogueUnitFailed(e);
         return;
     }
     Label9->hide();

@@ -28,13 +28,11 @@ constexpr int kMapBatch = 500;
 
 }  // namespace
 
-QString RailwayDiseaseMapSql(int filter) {
-    QString sql = QStringLiteral(
+QString RailwayDiseaseMapSql() {
+    return QStringLiteral(
         "select a.ICD900, a.JBMC00, a.PYSM00, a.WBSM00, b.JBMC00 as GTJBMC, a.GTICD9 from xt_icd900 a"
-        " left join SF_GTICD9 b on a.GTICD9 = b.GTICD9");
-    if (filter == 1) sql += QStringLiteral(" where a.GTICD9 is not null and a.GTICD9 <> ''");
-    if (filter == 2) sql += QStringLiteral(" where (a.GTICD9 is null or a.GTICD9 = '')");
-    return sql;
+        " left join SF_GTICD9 b on a.GTICD9 = b.GTICD9"
+        " where (cast(:filter as integer) = 0 or (cast(:filter as integer) = 1) = (coalesce(a.GTICD9, '') <> ''))");
 }
 
 void SaveRailwayDiseaseMappings(const QHash<QString, QString>& codes) {
@@ -183,10 +181,12 @@ int TFrmMZSF_GTJBDY::filter() const { return RBydy->isChecked() ? 1 : RBwdy->isC
 void TFrmMZSF_GTJBDY::Refresh() {
     DbGridEhFilter1->ClearFilter();
     try {
-        Qryybdy->SetSql(RailwayDiseaseMapSql(filter()));
+        Qryybdy->SetSql(RailwayDiseaseMapSql());
+        Qryybdy->Bind(QStringLiteral("filter"), filter());
         Qryybdy->Open();
         DbQuery q(&dm().DBHis);
-        q.SetSql(QStringLiteral("select count(*) from (") + RailwayDiseaseMapSql(filter()) + QStringLiteral(") c"));
+        q.SetSql(QStringLiteral("select count(*) from (") + RailwayDiseaseMapSql() + QStringLiteral(") c"));
+        q.Bind(QStringLiteral("filter"), filter());
         q.Open();
         listed_ = q.Field(0).AsInteger();
     } catch (const EDatabaseError& e) {

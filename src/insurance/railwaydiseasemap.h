@@ -14,9 +14,9 @@ class TDbGridEhFilter;
 class TGridQuery;
 class TInputEditBDE;
 
-// The list statement of a filter (0 全部, 1 已对应, 2 未对应), rows in ICD900 order when read in
-// batches by that key.
-QString RailwayDiseaseMapSql(int filter);
+// The list statement; :filter 0 全部, 1 已对应 (a railway code), 2 未对应 (none). Rows in ICD900
+// order when read in batches by that key.
+QString RailwayDiseaseMapSql();
 // Writes the railway code of each ICD900 (empty: not mapped) in the open unit of the main
 // connection; the caller commits. Database errors propagate.
 void SaveRailwayDiseaseMappings(const QHash<QString, QString>& codes);

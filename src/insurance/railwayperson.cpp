@@ -168,14 +168,6 @@ TfrmMZSF_gtyb_brxxcx::TfrmMZSF_gtyb_brxxcx(QWidget* parent) : QWidget(parent, Qt
     resize(760, 520);
 }
 
-bool TfrmMZSF_gtyb_brxxcx::connectBridge() {
-    ISchemeBridges& b = SchemeBridges();
-    if (b.HgInterfaceReady) return true;
-    if (!b.LoadHgFunctionTable() || !b.InitHgInterface()) return false;
-    b.HgInterfaceReady = true;
-    return true;
-}
-
 // After function 1: the person by layout 2 (answer "1") or 3 (another positive answer).
 void TfrmMZSF_gtyb_brxxcx::readPerson(const QString& result) {
     if (!HgResultAtLeast(result, 1)) return;
@@ -194,7 +186,7 @@ void TfrmMZSF_gtyb_brxxcx::btnQueryClick() {
         edtBRZJBH->setFocus();
         return;
     }
-    if (!connectBridge()) return;
+    if (!EnsureHgInterfaceReady()) return;
     ISchemeBridges& b = SchemeBridges();
     TBridgeParams names;
     b.LoadHgParamNames(1, names);
@@ -209,7 +201,7 @@ void TfrmMZSF_gtyb_brxxcx::btnQueryClick() {
 }
 
 void TfrmMZSF_gtyb_brxxcx::BitBtn4Click() {
-    if (!connectBridge()) return;
+    if (!EnsureHgInterfaceReady()) return;
     ISchemeBridges& b = SchemeBridges();
     QString card;
     if (!b.ReadHgInsuranceCard(card)) return;
@@ -223,7 +215,7 @@ void TfrmMZSF_gtyb_brxxcx::BitBtn4Click() {
 }
 
 void TfrmMZSF_gtyb_brxxcx::BitBtn3Click() {
-    if (!connectBridge()) return;
+    if (!EnsureHgInterfaceReady()) return;
     ISchemeBridges& b = SchemeBridges();
     TBridgeParams names;
     b.LoadHgParamNames(14, names);

@@ -65,6 +65,5 @@ public:
     QHash<QString, QLineEdit*> PersonEdits;
 
 private:
-    bool connectBridge();
     void readPerson(const QString& result);
 };

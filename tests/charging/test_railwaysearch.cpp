@@ -13,6 +13,7 @@
 #include "shell/windowregistry.h"
 #include "shownboxes.h"
 #include "testdb.h"
+#include "../insurance/railwaysim.h"
 
 #include <QApplication>
 #include <QFile>
@@ -23,16 +24,11 @@
 #include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
-#include <cstdlib>
 #include <functional>
+#include <memory>
 
 namespace test_railwaysearch {
 namespace {
-
-QByteArray railDemoFile(const char* name) {
-    QFile f(qEnvironmentVariable("KAVREL_SOURCE_DIR") + QStringLiteral("/database/demo/") + QLatin1String(name));
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 QString railEdit(QWidget* w, const char* name) {
     auto* e = w->findChild<QLineEdit*>(QLatin1String(name));
@@ -56,12 +52,7 @@ protected:
         LoginSession.ParamCache = &cache_;
         LoginSession.OperatorId = 1;
         VisitSearchClock = [] { return QDateTime(QDate::currentDate(), QTime(10, 0)); };
-        setenv("KAVREL_HG_DIR", QFile::encodeName(sim.path()).constData(), 1);
-        SetHgLibraryPath(QStringLiteral(KAVREL_BIN_DIR "/libHG_interface.so"));
-        scenario();
-        ini.write("gtyb.ini", railDemoFile("gtyb.ini"));
-        SchemeBridges().Hg().SetIniPath(ini.file("gtyb.ini"));
-        SchemeBridges().HgInterfaceReady = false;
+        sim = std::make_unique<TRailwaySim>();
         RailwaySpecialDiseaseCode = RailwaySpecialDiseaseName = QStringLiteral("前一个");
         // the railway window as this branch has it, with the disease edits of its own copy
         RegisterWindowClass(QStringLiteral("TfrmMZSF_FYXX00_REG000_gtyb"), [](const TWindowRequest&) {
@@ -83,11 +74,7 @@ protected:
         QApplication::processEvents();
         UnregisterWindowClass(QStringLiteral("TfrmMZSF_gtyb_brxx"));
         UnregisterWindowClass(QStringLiteral("TfrmMZSF_FYXX00_REG000_gtyb"));
-        SchemeBridges().Hg().ReleaseHgInterface();
-        SchemeBridges().HgInterfaceReady = false;
-        SchemeBridges().Hg().SetIniPath(QString());
-        SetHgLibraryPath(QString());
-        unsetenv("KAVREL_HG_DIR");
+        sim.reset();
         testdb::exec("update BM_BRFBB0 set FBMC00 = '广铁医保' where FBBH00 = 98");
         VisitSearchClock = savedClock_;
         LoginSession = savedSession_;
@@ -96,16 +83,9 @@ protected:
         DialogHook::clear();
         DbTest::TearDown();
     }
-    void scenario(const QByteArray& extra = QByteArray()) { sim.write("hg-sim.ini", railDemoFile("hg-sim.ini") + "\n" + extra); }
-    QStringList journal(const QString& call) {
-        QFile f(sim.file("hg-sim.log"));
-        QStringList out;
-        if (!f.open(QIODevice::ReadOnly)) return out;
-        for (const QString& l : QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts))
-            if (l.startsWith(call + u' ')) out << l.section(u' ', 2);
-        return out;
-    }
-    void forgetJournal() { QFile::remove(sim.file("hg-sim.log")); }
+    void scenario(const QByteArray& extra = QByteArray()) { sim->Scenario(extra); }
+    QStringList journal(const QString& call) { return sim->Journal(call); }
+    void forgetJournal() { sim->ForgetJournal(); }
     static QList<TfrmMZSF_FYXX00_REG000*> railWindows() {
         QList<TfrmMZSF_FYXX00_REG000*> r;
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -164,7 +144,7 @@ protected:
     TLoginSession savedSession_;
     TLoadedParameters savedParams_;
     std::function<QDateTime()> savedClock_;
-    TempFolder sim, ini;
+    std::unique_ptr<TRailwaySim> sim;
     QPointer<TfrmMZSF_FYXX00_Search_gtmt> search_;
     QStringList boxes_;
     int personDialogs_ = 0;

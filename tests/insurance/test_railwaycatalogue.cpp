@@ -17,6 +17,7 @@
 #include "shownboxes.h"
 #include "testdb.h"
 #include "windowshot.h"
+#include "railwaysim.h"
 
 #include <QApplication>
 #include <QFile>
@@ -28,27 +29,17 @@
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
-#include <cstdlib>
+#include <memory>
 
 namespace test_railwaycatalogue {
 namespace {
-
-QByteArray demoFile(const char* name) {
-    QFile f(qEnvironmentVariable("KAVREL_SOURCE_DIR") + QStringLiteral("/database/demo/") + QLatin1String(name));
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // The railway bridge over the simulator with the demo's gtyb.ini and scenario.
 class RailwayFixture : public DbTest {
 protected:
     void SetUp() override {
         DbTest::SetUp();
-        setenv("KAVREL_HG_DIR", QFile::encodeName(sim.path()).constData(), 1);
-        SetHgLibraryPath(QStringLiteral(KAVREL_BIN_DIR "/libHG_interface.so"));
-        scenario();
-        ini.write("gtyb.ini", demoFile("gtyb.ini"));
-        SchemeBridges().Hg().SetIniPath(ini.file("gtyb.ini"));
-        SchemeBridges().HgInterfaceReady = false;
+        sim = std::make_unique<TRailwaySim>();
         DialogHook::activate();
         DialogHook::clear();
         LoginSession.LoginId = QStringLiteral("DEMO");
@@ -56,27 +47,15 @@ protected:
         testdb::exec("truncate BM_YBSFXM_GTYB; delete from BM_PPXX00_GTYB");
     }
     void TearDown() override {
-        SchemeBridges().Hg().ReleaseHgInterface();
-        SchemeBridges().HgInterfaceReady = false;
-        SchemeBridges().Hg().SetIniPath(QString());
-        SetHgLibraryPath(QString());
-        unsetenv("KAVREL_HG_DIR");
+        sim.reset();
         DialogHook::clear();
         testdb::exec("truncate BM_YBSFXM_GTYB; delete from BM_PPXX00_GTYB");
         DbTest::TearDown();
     }
-    // The demo's scenario with `extra` after it (a later key of a section wins).
-    void scenario(const QByteArray& extra = QByteArray()) { sim.write("hg-sim.ini", demoFile("hg-sim.ini") + "\n" + extra); }
-    QStringList journal(const QString& call) {
-        QFile f(sim.file("hg-sim.log"));
-        QStringList out;
-        if (!f.open(QIODevice::ReadOnly)) return out;
-        for (const QString& l : QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts))
-            if (l.startsWith(call + u' ')) out << l.section(u' ', 2);
-        return out;
-    }
-    void forgetJournal() { QFile::remove(sim.file("hg-sim.log")); }
-    TempFolder sim, ini;
+    void scenario(const QByteArray& extra = QByteArray()) { sim->Scenario(extra); }
+    QStringList journal(const QString& call) { return sim->Journal(call); }
+    void forgetJournal() { sim->ForgetJournal(); }
+    std::unique_ptr<TRailwaySim> sim;
 };
 
 using RailwayCatalogue = RailwayFixture;
