@@ -10,11 +10,15 @@
 #include "insurance/hginterface.h"
 #include "insurance/railwayperson.h"
 #include "platform/hginterface/hginterface.h"
+#include "shell/mainwindow.h"
 #include "shell/windowregistry.h"
+#include "menuentries.h"
+#include "menusession.h"
 #include "shownboxes.h"
 #include "testdb.h"
 #include "../insurance/railwaysim.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
@@ -307,6 +311,50 @@ TEST_F(RailwaySearch, RouteChoiceAndTheClosingBox) {
     open(QStringLiteral("广铁门慢"));
     EXPECT_EQ(boxes_, QStringList{closing});
     EXPECT_TRUE(railWindows().isEmpty());
+}
+
+using RailwaySearchMenu = DbTest;
+
+// The two entries of 费用管理 open the search of their sub-scheme, without waiting.
+TEST_F(RailwaySearchMenu, EntriesOpenTheSearchOfTheirSubScheme) {
+    const TLoginSession saved = LoginSession;
+    LoginSession = TLoginSession();
+    {
+        MenuTestSession session;
+        LoginSession.OperatorId = 1;
+        LoginSession.LoginId = QStringLiteral("DEMO");
+        auto main = std::make_unique<TfrmMain>();
+        main->show();
+        const struct {
+            const char* action;
+            const char* caption;
+            const char* subScheme;
+        } entries[] = {{"Action_FY_GTYBMM", "查找(广铁门慢)病人 -> 收费处理", "广铁门慢"},
+                       {"Action_FY_GTYBMT", "查找(广铁门特)病人 -> 收费处理", "广铁门特"}};
+        for (const auto& e : entries) {
+            SCOPED_TRACE(e.action);
+            EXPECT_TRUE(MenuShowsEntry(*main, e.action, e.subScheme));
+            QAction* a = main->ActionByName(QLatin1String(e.action));
+            ASSERT_TRUE(a && a->isEnabled());
+            DialogHook::activate();
+            DialogHook::clear();
+            a->trigger();
+            QApplication::processEvents();
+            TfrmMZSF_FYXX00_Search_gtmt* found = nullptr;
+            for (QWidget* t : QApplication::topLevelWidgets())
+                if (auto* s = qobject_cast<TfrmMZSF_FYXX00_Search_gtmt*>(t); s && s->isVisible()) found = s;
+            ASSERT_NE(found, nullptr);
+            EXPECT_EQ(found->SubScheme, QString::fromUtf8(e.subScheme));
+            EXPECT_EQ(found->windowTitle(), QString::fromUtf8(e.caption));
+            EXPECT_EQ(found->Mode, "收费登记");
+            found->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        main.reset();
+    }
+    LoginSession = saved;
+    DialogHook::clear();
+    ExecSql("RollBack");
 }
 
 }  // namespace

@@ -30,6 +30,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <ctime>
+#include <iterator>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -66,9 +68,11 @@ std::string folder() {
     return simkit::OwnFolder(reinterpret_cast<const void*>(&folder)) + "hg-sim/";
 }
 
-// Read again only when the file changed: a download reads tens of thousands of values.
+// Read again only when the file changed: a download reads tens of thousands of values. A file
+// written in the last seconds is compared by its text (its time may not have moved since the
+// last write); an older one by its time, size and inode.
 simkit::Scenario scenario() {
-    static std::string lastPath;
+    static std::string lastPath, lastText;
     static struct timespec lastTime{};
     static off_t lastSize = -1;
     static ino_t lastInode = 0;
@@ -76,14 +80,19 @@ simkit::Scenario scenario() {
     const std::string path = folder() + "hg-sim.ini";
     struct stat st{};
     if (stat(path.c_str(), &st) != 0) return simkit::Scenario(path);
-    if (path != lastPath || st.st_size != lastSize || st.st_ino != lastInode || st.st_mtim.tv_sec != lastTime.tv_sec ||
-        st.st_mtim.tv_nsec != lastTime.tv_nsec) {
+    const bool same = path == lastPath && st.st_size == lastSize && st.st_ino == lastInode &&
+                      st.st_mtim.tv_sec == lastTime.tv_sec && st.st_mtim.tv_nsec == lastTime.tv_nsec;
+    if (same && time(nullptr) - st.st_mtim.tv_sec > 2) return cached;
+    std::ifstream in(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!same || text != lastText) {
         cached = simkit::Scenario(path);
-        lastPath = path;
-        lastSize = st.st_size;
-        lastInode = st.st_ino;
-        lastTime = st.st_mtim;
+        lastText = text;
     }
+    lastPath = path;
+    lastSize = st.st_size;
+    lastInode = st.st_ino;
+    lastTime = st.st_mtim;
     return cached;
 }
 std::string str(const char* s) { return s ? simkit::GbkToUtf8(s) : std::string(); }
