@@ -179,10 +179,7 @@ struct TRailwayValues {
 
 bool runRailwayScheme(TRailwayValues& out) {
     ISchemeBridges& b = SchemeBridges();
-    if (!b.HgInterfaceReady) {
-        if (!b.LoadHgFunctionTable() || !b.InitHgInterface()) return false;
-        b.HgInterfaceReady = true;
-    }
+    if (!EnsureHgInterfaceReady()) return false;
     QString card;
     if (!b.ReadHgInsuranceCard(card)) return false;
     TBridgeParams params;
@@ -377,7 +374,7 @@ void StoreInsuranceAccountRead(qint64 patientId, const QString& cardNo, const QS
 
 void FillFeeEntryWindow(TfrmMZSF_FYXX00_REG000* w, const QVariantMap& visit, const QString& mode, int restriction,
                         const QString& typedCardNo, const TAccountReadValues& reply, const QString& scheme,
-                        bool announce) {
+                        bool announce, const QString& railwaySubScheme) {
     w->RegistrationRestriction = restriction;
     if (scheme != QLatin1String("gtyb")) {
         setText(w, QStringLiteral("edcardno"), reply.cardno);
@@ -399,7 +396,7 @@ void FillFeeEntryWindow(TfrmMZSF_FYXX00_REG000* w, const QVariantMap& visit, con
     } else {
         // The scheme copies take their mode before the visit ids.
         w->SetMode(mode);
-        if (scheme == QLatin1String("gtyb")) QMetaObject::invokeMethod(w, "SetSubScheme", Q_ARG(QString, QStringLiteral("广铁普通")));
+        if (scheme == QLatin1String("gtyb")) QMetaObject::invokeMethod(w, "SetSubScheme", Q_ARG(QString, railwaySubScheme));
         ids();
     }
     setText(w, QStringLiteral("edYBMC00"), field(visit, "YBMC00"));

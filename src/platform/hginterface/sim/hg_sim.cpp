@@ -18,15 +18,20 @@
 //                function= (only while that function is started), name= (that column only),
 //                mode=negative (default) | below1 | run2 | zero | huge | nonul | nongbk
 //     [scenario] delayms=N                     every run answers after N ms
+//     named datasets of a function and the match upload's answers: hg_sim_datasets.h
 //   hg-sim.log       the journal: one line per call with its arguments and its result; the
 //                    login's password is never written
 //   reversed.txt     the serials reversed so far, one a line
 #include "platform/hginterface/hginterface_api.h"
+#include "platform/hginterface/sim/hg_sim_datasets.h"
 #include "platform/simkit/simkit.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <ctime>
+#include <iterator>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -46,6 +51,7 @@ struct Obj {
     std::map<int, Row> inRows;
     Row values;
     std::vector<Row> rows;
+    hgsim::Sets sets;  // datasets by name; setresultset takes its rows when it names one
     size_t cur = 0;
     std::string message;
 };
@@ -62,7 +68,33 @@ std::string folder() {
     return simkit::OwnFolder(reinterpret_cast<const void*>(&folder)) + "hg-sim/";
 }
 
-simkit::Scenario scenario() { return simkit::Scenario(folder() + "hg-sim.ini"); }
+// Read again only when the file changed: a download reads tens of thousands of values. A file
+// written in the last seconds is compared by its text (its time may not have moved since the
+// last write); an older one by its time, size and inode.
+simkit::Scenario scenario() {
+    static std::string lastPath, lastText;
+    static struct timespec lastTime{};
+    static off_t lastSize = -1;
+    static ino_t lastInode = 0;
+    static simkit::Scenario cached{std::string()};
+    const std::string path = folder() + "hg-sim.ini";
+    struct stat st{};
+    if (stat(path.c_str(), &st) != 0) return simkit::Scenario(path);
+    const bool same = path == lastPath && st.st_size == lastSize && st.st_ino == lastInode &&
+                      st.st_mtim.tv_sec == lastTime.tv_sec && st.st_mtim.tv_nsec == lastTime.tv_nsec;
+    if (same && time(nullptr) - st.st_mtim.tv_sec > 2) return cached;
+    std::ifstream in(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!same || text != lastText) {
+        cached = simkit::Scenario(path);
+        lastText = text;
+    }
+    lastPath = path;
+    lastSize = st.st_size;
+    lastInode = st.st_ino;
+    lastTime = st.st_mtim;
+    return cached;
+}
 std::string str(const char* s) { return s ? simkit::GbkToUtf8(s) : std::string(); }
 
 int logged(const std::string& call, int result) {
@@ -206,6 +238,7 @@ int runFunction(Obj& o) {
     const simkit::Scenario sc = scenario();
     o.values.clear();
     o.rows.clear();
+    o.sets.clear();
     o.cur = 0;
     if (o.funcno == 0) {
         const std::string id = sc.text("login", "staff_id");
@@ -234,7 +267,10 @@ int runFunction(Obj& o) {
     if (listed(sc.text("functions", "query"), o.funcno) || listed(sc.text("functions", "items"), o.funcno) ||
         listed(sc.text("functions", "reverse"), o.funcno))
         return runSettlement(o, sc);
+    int uploaded = 0;
+    if (hgsim::RunMatchUpload(sc, o.funcno, o.inRows, o.sets, o.message, uploaded)) return uploaded;
     const std::string sec = "f" + std::to_string(o.funcno);
+    o.sets = hgsim::DatasetsOf(sc, sec);
     for (int i = 1; sc.has(sec, "row" + std::to_string(i)); ++i) o.rows.push_back(rowOf(sc.text(sec, "row" + std::to_string(i))));
     for (const std::string& v : split(sc.text(sec, "values"), '|')) {
         const auto eq = v.find('=');
@@ -308,6 +344,7 @@ HG_EXPORT int setresultset(long h, const char* dataset) {
     }
     o->dataset = str(dataset);
     o->cur = 0;
+    if (const auto it = o->sets.find(o->dataset); it != o->sets.end()) o->rows = it->second;
     return logged(call, 0);
 }
 
