@@ -126,7 +126,8 @@ begin
     perform kv_require_module('Action_FY_SFDJ', 'Action_FY_GTYBMM', 'Action_FY_GTYBMT');
     select * into y from SF_GTYBDJ
      where trim(PWYXLH) = trim(coalesce(AS_PWYXLH, '')) and BRID00 = AD_BRID00 and CXZT00 in ('0', '1')
-     order by CXZT00 limit 1
+     order by CXZT00
+     limit 1
      for update;
     if not found or y.CXZT00 <> '0' then
         AS_YHMSG0 := concat('广铁医保业务序列号', trim(coalesce(AS_PWYXLH, '')), '没有待收费的结算记录,不能收费!');
@@ -146,7 +147,8 @@ begin
         AS_YHMSG0 := '广铁医保结算的各项金额不正确,不能收费!';
         AS_SYSMSG := concat('SP_SF_GTYBSF00_BCREG0 fund ', v_fund::text, ' acct ', v_acct::text); return;
     end if;
-    update SF_GTYBDJ set CXZT00 = '1', JZDH00 = coalesce(AD_JZDH00, 0) where ctid = y.ctid;
+    update SF_GTYBDJ set CXZT00 = '1', JZDH00 = coalesce(AD_JZDH00, 0)
+     where BRID00 = y.BRID00 and trim(PWYXLH) = trim(y.PWYXLH) and CXZT00 = '0';
     update SF_GTYBJL set ZT0000 = '5', JSSJ00 = v_now, BZ0000 = null where JLID00 = y.JLID00 and ZT0000 = '1';
     if coalesce(AD_JZDH00, 0) = 0 then
         return;

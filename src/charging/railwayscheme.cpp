@@ -10,7 +10,6 @@
 #include "insurance/hginterface.h"
 
 #include <QDebug>
-#include <QRegularExpression>
 
 namespace railwayscheme {
 
@@ -37,23 +36,9 @@ QString ItemCategory(const QString& drugCategory) {
     return {};
 }
 
-bool TotalsAgree(Money scheme, Money window) {
-    const qint64 d = scheme.units() - window.units();
-    return (d < 0 ? -d : d) < 5 * Money::kUnitsPerFen;
-}
-
-std::optional<Money> SchemeAmount(const QString& text) {
-    static const QRegularExpression plain(QStringLiteral("^-?\\d{1,13}(\\.\\d{1,4})?$"));
-    const QString t = text.trimmed();
-    if (!plain.match(t).hasMatch()) return std::nullopt;
-    return Money::tryParse(t);
-}
-
 }  // namespace railwayscheme
 
 namespace {
-
-using namespace railwayscheme;
 
 // The scheme code of a split drug's component under the railway fee class's mapping.
 QString rwComponentCode(const QString& drugId) {
@@ -62,7 +47,7 @@ QString rwComponentCode(const QString& drugId) {
                             " where a.SFXMID = cast(:id as numeric) and a.SFYP00 = 'Y' and b.fbmc00 = :fb"
                             " order by a.YBXMBH limit 1"));
     q.Bind(QStringLiteral("id"), drugId.toLongLong());
-    q.Bind(QStringLiteral("fb"), kSchemeFeeClass);
+    q.Bind(QStringLiteral("fb"), railwayscheme::kSchemeFeeClass);
     q.Open();
     const QString code = q.IsEmpty() ? QString() : q.Field(0).AsString().trimmed();
     q.Close();
@@ -105,7 +90,7 @@ bool RailwaySchemeExchange::BuildItemRows(const FeeGridRows& g, qint64 docNo, co
             const QString kind = g.Hidden(FeeHid::DocKind, r).trimmed();
             // the drug category of a prescription line; every other line is "4"
             const QString drugCategory = kind == u"0" ? g.Drug(r).category.trimmed() : QStringLiteral("4");
-            const QString category = ItemCategory(drugCategory);
+            const QString category = railwayscheme::ItemCategory(drugCategory);
             if (category.isEmpty()) {
                 // the scheme would take the line under another line's category
                 error = QStringLiteral("第%1行(%2)的药品类别“%3”不正确,不能提交广铁医保!")
@@ -232,19 +217,19 @@ RailwaySchemeExchange::Outcome RailwaySchemeExchange::Settle(const QString& flag
     }
     // the date and time are the server's
     const QString now = GetServerDateText(QStringLiteral("YYYY-MM-DD HH24:MI:SS"));
-    const std::optional<Money> balance = SchemeAmount(in.balanceText);
+    const std::optional<Money> balance = railwayscheme::SchemeAmount(in.balanceText);
     const QString sent8 = in.subSchemeCode == u"13" ? in.diseaseCode : in.diagnosisCode;
     const QStringList values{b.HgHospitalNo(), in.cardNo, in.subSchemeCode, QStringLiteral("1"), LoginSession.LoginId,
                              LoginSession.OperatorName, now, sent8, flag,
                              balance ? balance->toString(2) : QStringLiteral("0.00"), QString(), in.doctorBadgeNo,
                              in.doctorName, QString()};
     TBridgeParams params;
-    b.BridgeFunctionIndex = kSettle;
-    b.LoadHgParamNames(kSettle, params);
+    b.BridgeFunctionIndex = railwayscheme::kSettle;
+    b.LoadHgParamNames(railwayscheme::kSettle, params);
     for (int k = 1; k < params.size(); ++k) params[k].second = values.value(k - 1);
     b.BridgeItemRows = rows;
     QString result;
-    b.CallHgFunctionWithRows(kSettle, params, static_cast<int>(params.size()) - 2, result, SettleFunctionNo(in.subSchemeCode));
+    b.CallHgFunctionWithRows(railwayscheme::kSettle, params, static_cast<int>(params.size()) - 2, result, railwayscheme::SettleFunctionNo(in.subSchemeCode));
     if (!HgResultAtLeast(result, 0)) {
         // the run never happened or failed: the scheme holds nothing of it
         if (final) journal(s.journalId, QStringLiteral("2"), {}, std::nullopt, result, QStringLiteral("医保未结算"));
@@ -265,17 +250,17 @@ RailwaySchemeExchange::Outcome RailwaySchemeExchange::Settle(const QString& flag
         return Outcome::Unkept;
     };
     TBridgeParams names;
-    b.BridgeFunctionIndex = kAmounts;
-    b.LoadHgParamNames(kAmounts, names);
+    b.BridgeFunctionIndex = railwayscheme::kAmounts;
+    b.LoadHgParamNames(railwayscheme::kAmounts, names);
     QString read;
-    b.ReadHgResults(kAmounts, read);
+    b.ReadHgResults(railwayscheme::kAmounts, read);
     if (!HgResultAtLeast(read, 1)) return unkept(QStringLiteral("读取结算金额失败"));
     QStringList garbled;
     for (const TBridgeRow& row : b.BridgeResultTable) {
         if (s.serial.isEmpty()) s.serial = rwAt(row, 4);
-        const int i = kCategories.indexOf(rwAt(row, 1));
+        const int i = railwayscheme::kCategories.indexOf(rwAt(row, 1));
         if (i < 0) continue;
-        const std::optional<Money> m = SchemeAmount(rwAt(row, 3));
+        const std::optional<Money> m = railwayscheme::SchemeAmount(rwAt(row, 3));
         if (!m) {
             garbled << rwAt(row, 1) + u'=' + rwAt(row, 3);
             continue;
@@ -288,12 +273,12 @@ RailwaySchemeExchange::Outcome RailwaySchemeExchange::Settle(const QString& flag
                                       QStringLiteral("),系统操作终止！并撤消所提交的医保费用。具体情况请与系统管理员联系"));
         return unkept(QStringLiteral("结算金额不正确"));
     }
-    b.BridgeFunctionIndex = kBalance;
-    b.LoadHgParamNames(kBalance, names);
-    b.ReadHgResults(kBalance, read);
+    b.BridgeFunctionIndex = railwayscheme::kBalance;
+    b.LoadHgParamNames(railwayscheme::kBalance, names);
+    b.ReadHgResults(railwayscheme::kBalance, read);
     if (!HgResultAtLeast(read, 1)) return unkept(QStringLiteral("读取账户余额失败"));
     for (const TBridgeRow& row : b.BridgeResultTable) {
-        const std::optional<Money> m = SchemeAmount(rwAt(row, 1));
+        const std::optional<Money> m = railwayscheme::SchemeAmount(rwAt(row, 1));
         if (!m) {
             rwSay(QStringLiteral("错误"), QStringLiteral("广铁医保返回的账户余额“") + rwAt(row, 1) +
                                           QStringLiteral("”不正确,系统操作终止！并撤消所提交的医保费用。"));
@@ -301,7 +286,7 @@ RailwaySchemeExchange::Outcome RailwaySchemeExchange::Settle(const QString& flag
         }
         s.balance = *m;
     }
-    if (TotalsAgree(s.total, in.windowTotal)) {
+    if (railwayscheme::TotalsAgree(s.total, in.windowTotal)) {
         if (!final) return Outcome::Matched;
         QString refusal;
         if (!record(s, in, QStringLiteral("0"), refusal)) {
@@ -340,13 +325,13 @@ bool RailwaySchemeExchange::reverse(TRailwaySettlement& s, const QString& subSch
     bool done = false;
     if (subScheme == u"11") {
         TBridgeParams params;
-        b.BridgeFunctionIndex = kWithdraw;
-        b.LoadHgParamNames(kWithdraw, params);
+        b.BridgeFunctionIndex = railwayscheme::kWithdraw;
+        b.LoadHgParamNames(railwayscheme::kWithdraw, params);
         const QStringList values{b.HgHospitalNo(), s.serial, QStringLiteral("1"), subScheme, cardNo, LoginSession.LoginId,
                                  LoginSession.OperatorName};
         for (int k = 1; k < params.size(); ++k) params[k].second = values.value(k - 1);
         b.BridgeItemRows = SubmittedRows;
-        b.CallHgFunctionWithRows(kWithdraw, params, static_cast<int>(params.size()) - 2, result);
+        b.CallHgFunctionWithRows(railwayscheme::kWithdraw, params, static_cast<int>(params.size()) - 2, result);
         done = HgResultAtLeast(result, 1);
     } else {
         done = b.RefundHgSettlement(s.serial, subScheme, result, patientId);

@@ -9,6 +9,7 @@
 // trace. A final settlement the desk does not keep (a total apart from the window's, a zero total,
 // an answer that cannot be read) is reversed at once; one that cannot be reversed stays listed.
 #include "charging/feegrid.h"
+#include "charging/residentscheme.h"
 #include "foundation/text/money.h"
 #include "insurance/schemebridges.h"
 
@@ -35,10 +36,10 @@ int SettleFunctionNo(const QString& subSchemeCode);
 // The scheme's item category of a drug category ("4" or empty → "0", "0" → "1", "1" → "2",
 // "2" → "3"); empty for any other.
 QString ItemCategory(const QString& drugCategory);
-// The scheme's total agrees with the window's: less than 5 fen apart.
-bool TotalsAgree(Money scheme, Money window);
-// An amount the scheme returned: a plain decimal ("12,5", "1e3" or a blank are none).
-std::optional<Money> SchemeAmount(const QString& text);
+// The scheme's total agrees with the window's (less than 5 fen apart) and an amount the scheme
+// returned is a plain decimal ("12,5", "1e3" or a blank are none): the residents' rules.
+using residentscheme::SchemeAmount;
+using residentscheme::TotalsAgree;
 
 }  // namespace railwayscheme
 

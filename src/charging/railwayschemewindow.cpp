@@ -61,7 +61,6 @@ TfrmMZSF_FYXX00_REG000_gtyb::TfrmMZSF_FYXX00_REG000_gtyb(QMdiArea* mdiArea)
     o.InputFieldPYM = QStringLiteral("PYSM00");
     o.InputFieldWBM = QStringLiteral("WBSM00");
     jbzd_->setQueryOption(o);
-    jbzd_->setDataBaseType(dvOther);
     jbzd_->setMinimumWidth(180);
     connect(jbzd_, &QLineEdit::editingFinished, this, &TfrmMZSF_FYXX00_REG000_gtyb::InpEdtJbzdExit);
     if (auto* foot = ok->parentWidget()->layout()) {
@@ -365,6 +364,8 @@ void TfrmMZSF_FYXX00_REG000_gtyb::ListOpenSettlements() {
 
 void TfrmMZSF_FYXX00_REG000_gtyb::showEvent(QShowEvent* event) {
     TfrmMZSF_FYXX00_SchemeBase::showEvent(event);
+    // the operator's look-up defaults go to the diagnosis (the other windows give them their class)
+    jbzd_->TakeOperatorDefaults(30);
     ApplyRailState();
     if (listed_) return;
     listed_ = true;

@@ -1,17 +1,33 @@
 // The railway fee desk's exchange against the bridge simulator and the demo's gtyb.ini: the rules
 // of the rows and totals, a final settlement recorded with its journal, its withdrawal, the
 // settlements the desk does not keep reversed at once, and a visit that a second desk meets open.
+#include "charging/cashzf.h"
+#include "charging/openvisit.h"
 #include "charging/railwayscheme.h"
+#include "charging/railwayschemewindow.h"
+#include "feeentrydesk.h"
+#include "foundation/db/datamodule.h"
+#include "foundation/ui/inputeditbde.h"
 #include "foundation/session.h"
 #include "foundation/ui/messages.h"
 #include "insurance/hginterface.h"
 #include "platform/hginterface/hginterface.h"
+#include "shell/windowregistry.h"
 #include "testdb.h"
+#include "windowshot.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <QVariantMap>
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <memory>
 
 namespace test_railwayscheme {
 
@@ -206,12 +222,193 @@ TEST_F(RailwayExchange, WhatTheDeskDoesNotKeepIsReversedOrListed) {
     // the trial of a chronic visit journals nothing and holds nothing
     clean();
     scenario({});
+    QFile::remove(sim.file("hg-sim.log"));
     TRailwaySettlement t;
     t.docNo = 7700030;
     EXPECT_EQ(x.Settle("0", rows("50.00"), input("13", 9961, "50.00"), t), RailwaySchemeExchange::Outcome::Matched);
     EXPECT_FALSE(t.recorded);
     EXPECT_EQ(testdb::scalar("select count(*) from SF_GTYBJL"), "0");
     EXPECT_EQ(simLines("hg-sim.log").filter("start").filter("130504").size(), 1) << "门慢's own function number";
+}
+
+}  // namespace test_railwayscheme
+
+namespace test_railwayscheme {
+
+// The window for the demo's 广铁普通 visit, as the F5 flow opens it, at a cashier's desk.
+class RailwayWindow : public RailwayExchange {
+protected:
+    void SetUp() override {
+        RailwayExchange::SetUp();
+        savedParams_ = LoadedParameters;
+        feeentrydesk::UseChargeDesk(LoadedParameters, 1);
+        pdf_ = out_.path() + "/invoice.pdf";
+        feeentrydesk::UsePdfPrinters(pdf_, out_.path() + "/default.pdf");
+        testdb::exec("update BM_PJLYQK set PJDQH0 = (select lpad((coalesce(max(PJXH00::numeric), 1000399) + 1)::text, 7, '0') "
+                     "from SF_PJSYQK where PJLYID = 1 and PJXH00 ~ '^[0-9]+$') where PJLYID = 1");
+        kept_ = std::make_unique<testdb::KeptTables>(QStringList{"YF_MZCF00", "SF_BRFY00", "SF_FYMX00"});
+        RegisterWindowClass("TfrmMZSF_GTYBSFXX", [](const TWindowRequest&) { return new TfrmMZSF_GTYBSFXX; });
+        RegisterWindowClass("TfrmMZSF_gtyb_brxx", [](const TWindowRequest&) { return new TfrmMZSF_gtyb_brxx; });
+        RegisterWindowClass("TfrmMZSF_FYXX00_REG000_gtyb", [](const TWindowRequest&) { return new TfrmMZSF_FYXX00_REG000_gtyb; });
+    }
+    void TearDown() override {
+        if (w_) delete w_.data();
+        RollBackQuietly();
+        kept_.reset();
+        LoadedParameters = savedParams_;
+        RailwayExchange::TearDown();
+    }
+    TfrmMZSF_FYXX00_REG000_gtyb* open(const char* registration, const char* sub) {
+        auto* w = qobject_cast<TfrmMZSF_FYXX00_REG000_gtyb*>(CreateSchemeFeeEntryWindow("TfrmMZSF_FYXX00_REG000_gtyb"));
+        EXPECT_NE(w, nullptr);
+        if (!w) return nullptr;
+        w_ = w;
+        w->Edit("edcardno")->setText("GT-P9");
+        w->Edit("edGRZHYE")->setText("188.50");
+        w->Edit("edGRBXH0")->setText("GTBX9960");
+        w->Edit("edTSBZBM")->setText(QString::fromUtf8(sub) == u"广铁门慢" ? "MM01" : "");
+        w->Edit("edTSBZMC")->setText(QString::fromUtf8(sub) == u"广铁门慢" ? "糖尿病" : "");
+        QVariantMap visit;
+        {
+            DbQuery q(&dm().DBHis);
+            q.SetSql("select * from VW_SF_BRGH00 where GHH000 = :g");
+            q.Bind("g", QString::fromLatin1(registration));
+            q.Open();
+            for (int i = 0; i < q.FieldCount(); ++i) visit.insert(q.FieldName(i).toUpper(), q.Field(i).AsString());
+        }
+        EXPECT_FALSE(visit.isEmpty());
+        w->SetMode("收费登记");
+        w->SetSubScheme(QString::fromUtf8(sub));
+        w->VisitId = visit.value("GHID00").toLongLong();
+        w->PatientId = visit.value("BRID00").toLongLong();
+        w->InsuranceRegNo = "0";
+        for (auto [name, column] : QList<QPair<const char*, const char*>>{
+                 {"edMZH000", "GHH000"}, {"edBRXM00", "XM0000"}, {"edXB0000", "XB0000"}, {"edFBMC00", "FBMC00"},
+                 {"edFBBH00", "FBBH00"}, {"edGHKS00", "GHKSMC"}, {"edGHKS01", "GHKS00"}, {"edJZKS00", "JZKS00"},
+                 {"edJZYS00", "JZYS00"}, {"edJZYSxm", "JZYSXM"}})
+            SetFeeEntryField(w, name, visit.value(column).toString());
+        w->LoadVisit(0);
+        w->show();
+        QApplication::processEvents();
+        return w;
+    }
+    QPointer<TfrmMZSF_FYXX00_REG000_gtyb> w_;
+    TLoadedParameters savedParams_;
+    TempFolder out_;
+    QString pdf_;
+    std::unique_ptr<testdb::KeptTables> kept_;
+};
+
+TEST_F(RailwayWindow, AnOrdinaryVisitFromItsPrescriptionToThePrintedInvoice) {
+    TfrmMZSF_FYXX00_REG000_gtyb* w = open("000000009960", "广铁普通");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->SubSchemeCode, "11");
+    EXPECT_TRUE(w->windowTitle().startsWith("广铁普通 -- [账户余额:188.50 、保险号:GTBX9960")) << w->windowTitle().toStdString();
+    EXPECT_EQ(w->DiagnosisCode, "GT-J06");
+    EXPECT_EQ(w->DiagnosisEdit()->text(), "急性上呼吸道感染");
+    EXPECT_EQ(w->DoctorName, "陈医生") << "the doctor's own name";
+    const FeeGridRows& g = w->Model().rows;
+    ASSERT_GE(g.RowCount(), 2) << boxTexts().join('|').toStdString();
+    EXPECT_EQ(g.Cell(FeeCol::DocNo, 1), "9960101");
+    EXPECT_EQ(w->CountSplitExtraRows(), 2) << "three components for one line";
+    const QString total = w->Edit("edHJJE00")->text();
+    ASSERT_FALSE(total.isEmpty());
+    ASSERT_TRUE(w->SubmitButton()->isEnabled()) << boxTexts().join('|').toStdString();
+    DialogHook::clear();
+    int shown = 0;
+    DialogHook::pushDriver([&](QWidget* d) {
+        auto* s = qobject_cast<TfrmMZSF_GTYBSFXX*>(d);
+        ASSERT_NE(s, nullptr) << d->metaObject()->className() << boxTexts().join('|').toStdString();
+        ++shown;
+        EXPECT_EQ(s->windowTitle(), "业务序列号:" + w->SchemeSerialNo());
+        EXPECT_EQ(Money::parse(s->edtZFY->text()), Money::parse(total));
+        SaveWindowShot(*s, "railway-settlement.png");
+        w->btnPYYBClick();  // a second press meanwhile sends nothing
+        DialogHook::pushDriver([w](QWidget* p) {
+            auto* pay = qobject_cast<TfrmMZSF_CASHZF*>(p);
+            EXPECT_NE(pay, nullptr) << p->metaObject()->className();
+            if (!pay) return;
+            QTest::keyClick(w, Qt::Key_F12);  // F12 while the payment runs saves nothing more
+            DialogHook::pushAnswer(true);
+            pay->BtnConfirm->click();
+            if (pay->isVisible()) {
+                ADD_FAILURE() << "the payment dialog stayed open";
+                pay->CanCloseFlag = true;
+                pay->done(QDialog::Rejected);
+            }
+        });
+        s->btnOK->click();
+    });
+    SaveWindowShot(*w, "railway-window.png");
+    w->btnPYYBClick();
+    QApplication::processEvents();
+    EXPECT_EQ(shown, 1);
+    const QStringList log = simLines("hg-sim.log");
+    EXPECT_EQ(log.filter(QRegularExpression("^run \\d+ 130501 ")).size(), 1) << "one settlement";
+    // the split drug goes as its three components
+    EXPECT_EQ(log.filter(QRegularExpression("^put \\d+ \\d+ his_item_code=GTZY0610")).size(), 3);
+    const QString j = testdb::scalar("select JZDH00::text from SF_GTYBDJ where BRID00 = 9960 and CXZT00 = '1'");
+    ASSERT_FALSE(j.isEmpty()) << boxTexts().join('|').toStdString();
+    // the simulator's split of 8.88: 60 % fund, 20 % account, the rest cash; each on its payment line
+    EXPECT_EQ(testdb::scalar("select concat(HJJE00, '|', TCJJZF, '|', GRZHZF, '|', ZFJE00) from SF_JZB000 where JZDH00 = " + j),
+              "8.88|5.32|1.77|1.79");
+    EXPECT_EQ(testdb::scalar("select string_agg(concat(ZFFSMC, JFJE00), ',' order by ZFFSMC) from SF_BRJFB0 where JZDH00 = " + j +
+                             " and ZFFSMC like '医保%'"),
+              "医保个人账户1.77,医保统筹5.32");
+    EXPECT_EQ(testdb::scalar("select ZT0000 from SF_GTYBJL where PYWLSH = (select PYWLSH from SF_GTYBDJ where JZDH00 = " + j + ")"), "5");
+    EXPECT_TRUE(QFileInfo::exists(pdf_));
+    QFile::remove("/tmp/railway-invoice.pdf");
+    QFile::copy(pdf_, "/tmp/railway-invoice.pdf");
+}
+
+TEST_F(RailwayWindow, AChronicVisitWithoutItsDiseaseLoadsNothing) {
+    TfrmMZSF_FYXX00_REG000_gtyb* w = qobject_cast<TfrmMZSF_FYXX00_REG000_gtyb*>(CreateSchemeFeeEntryWindow("TfrmMZSF_FYXX00_REG000_gtyb"));
+    ASSERT_NE(w, nullptr);
+    w_ = w;
+    w->SetMode("收费登记");
+    w->SetSubScheme("广铁门慢");
+    w->VisitId = w->PatientId = 9961;
+    SetFeeEntryField(w, "edMZH000", "000000009961");
+    w->LoadVisit(0);
+    EXPECT_TRUE(boxTexts().contains("没有选择特殊病种，不能进行广铁医保\"门慢\"费用登记!"));
+    EXPECT_LE(w->Model().rows.RowCount(), 2);
+    w->SetSubScheme("别的");
+    EXPECT_EQ(w->SubSchemeCode, "13") << "another name keeps the code";
+}
+
+// The particular outpatient visit: the submission a trial, the final settlement at the
+// confirmation; a total apart at the final one saves nothing and leaves nothing at the scheme.
+TEST_F(RailwayWindow, AParticularVisitSettlesFinallyAtTheConfirmation) {
+    TfrmMZSF_FYXX00_REG000_gtyb* w = open("000000009962", "广铁门特");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->DoctorBadgeNo, "12345");
+    ASSERT_EQ(w->Model().rows.Cell(FeeCol::DocNo, 1), "9962101") << boxTexts().join('|').toStdString();
+    // a trial apart from the window's total: the message, nothing kept, nothing to reverse
+    scenario("[settle]\ndelta=7\n");
+    DialogHook::clear();
+    w->btnPYYBClick();
+    EXPECT_FALSE(w->Submitted());
+    EXPECT_FALSE(boxTexts().filter("不一致").isEmpty()) << boxTexts().join('|').toStdString();
+    EXPECT_EQ(simLines("settlements.txt").size(), 0) << "a trial keeps nothing";
+    EXPECT_EQ(testdb::scalar("select count(*) from SF_GTYBJL"), "0");
+    scenario({});
+    DialogHook::pushDriver([&](QWidget* d) {
+        auto* s = qobject_cast<TfrmMZSF_GTYBSFXX*>(d);
+        ASSERT_NE(s, nullptr);
+        // the final settlement answers apart: reversed by the bridge's reversal, nothing saved
+        scenario("[settle]\ndelta=7\n");
+        s->btnOK->click();
+    });
+    w->btnPYYBClick();
+    QApplication::processEvents();
+    const QStringList made = simLines("settlements.txt");
+    ASSERT_EQ(made.size(), 1) << boxTexts().join('|').toStdString();
+    const QString serial = made[0].section('|', 0, 0);
+    EXPECT_TRUE(simLines("reversed.txt").contains(serial)) << boxTexts().join('|').toStdString();
+    EXPECT_EQ(testdb::scalar("select count(*) from SF_GTYBDJ where BRID00 = 9962"), "0");
+    EXPECT_EQ(testdb::scalar("select count(*) from SF_BRFY00 s join SF_BRXXB0 v on v.GHH000 = s.MZH000 where v.GHID00 = 9962"), "0");
+    EXPECT_FALSE(w->Submitted());
+    EXPECT_TRUE(w->SubmitButton()->isEnabled());
 }
 
 }  // namespace test_railwayscheme
