@@ -28,7 +28,7 @@ insert into SF_BRXXB0 (GHID00, GHH000, BRID00, LBBH00, GHRQ00, GHSJ00, GHKS00, G
 insert into YS_BRZDXX (GHH000, ICD900) values
     ('000000009960', 'J06.900'), ('000000009961', 'E11.900'), ('000000009962', 'I10.x00');
 
--- 李广铁's prescription: two bags of the shelf package, 王广铁's one; its components under the railway mapping
+-- 李广铁's prescription: two bags of the shelf package, 张广铁's and 王广铁's one each; its components under the railway mapping
 insert into BM_YBSFDY (SFXMID, SFYP00, YBZXLB, YBXMBH, YBFPXM, YBFPMC, SFYBXM, SFSX00, FBBH00) values
     (61085, 'Y', 'GT', 'GTZC061085', '11', '中成药费', 'Y', '1', 98),
     (61027, 'Y', 'GT', 'GTZY061027', '12', '中草药费', 'Y', '1', 98),
@@ -37,7 +37,9 @@ insert into BM_YBSFDY (SFXMID, SFYP00, YBZXLB, YBXMBH, YBFPXM, YBFPMC, SFYBXM, S
     on conflict do nothing;
 insert into YF_MZCF00 (CFLSH0, DJH000, BRID00, GHH000, GHID00, YFBMBH, YSGZH0, SRRQ00, SRSJ00, CFLX00, YPDLBH, CFSRBZ, CFZJE0) values
     (9960101, 0, 9960, '000000009960', 9960, 7106, 701, to_char(current_date, 'YYYYMMDD'), '08:25:00', '中成药', '1', '0', 8.88),
+    (9961101, 0, 9961, '000000009961', 9961, 7106, 701, to_char(current_date, 'YYYYMMDD'), '08:35:00', '中成药', '1', '0', 4.44),
     (9962101, 0, 9962, '000000009962', 9962, 7106, 701, to_char(current_date, 'YYYYMMDD'), '08:45:00', '中成药', '1', '0', 4.44);
 insert into YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, YPGG00, CFDW00, JLDW00, LSDJ00, ypzsl0, CSL000, FPXMID) values
     (9960201, 9960101, 61085, '参术苓颗粒(协定处方)', '袋', '袋', '袋', 4.44, 2, 2, 20),
+    (9961201, 9961101, 61085, '参术苓颗粒(协定处方)', '袋', '袋', '袋', 4.44, 1, 1, 20),
     (9962201, 9962101, 61085, '参术苓颗粒(协定处方)', '袋', '袋', '袋', 4.44, 1, 1, 20);

@@ -412,3 +412,97 @@ TEST_F(RailwayWindow, AParticularVisitSettlesFinallyAtTheConfirmation) {
 }
 
 }  // namespace test_railwayscheme
+
+namespace test_railwayscheme {
+
+// 取消结算 takes an ordinary settlement back at the scheme (position 7) and resets the buttons;
+// a withdrawal the scheme refuses keeps it, and closing then asks and withdraws.
+TEST_F(RailwayWindow, CancellingOrClosingWithdrawsAnOrdinarySettlement) {
+    TfrmMZSF_FYXX00_REG000_gtyb* w = open("000000009960", "广铁普通");
+    ASSERT_NE(w, nullptr);
+    DialogHook::clear();
+    DialogHook::pushDriver([](QWidget* d) {
+        auto* s = qobject_cast<TfrmMZSF_GTYBSFXX*>(d);
+        ASSERT_NE(s, nullptr);
+        s->btnCancel->click();
+    });
+    w->btnPYYBClick();
+    QApplication::processEvents();
+    QStringList made = simLines("settlements.txt");
+    ASSERT_EQ(made.size(), 1) << boxTexts().join('|').toStdString();
+    EXPECT_TRUE(simLines("reversed.txt").contains(made[0].section('|', 0, 0)));
+    EXPECT_TRUE(boxTexts().contains("撤消提交成功！"));
+    EXPECT_EQ(testdb::scalar("select count(*) from SF_GTYBDJ where BRID00 = 9960"), "0");
+    EXPECT_FALSE(w->Submitted());
+    EXPECT_TRUE(w->SubmitButton()->isEnabled());
+    EXPECT_FALSE(w->OkButton()->isEnabled());
+
+    // submitted again; the scheme refuses the withdrawal: the settlement stays the window's
+    scenario("[fail]\nat=run\nfunction=130503\nonce=1\n");
+    DialogHook::clear();
+    DialogHook::pushDriver([](QWidget* d) {
+        if (auto* s = qobject_cast<TfrmMZSF_GTYBSFXX*>(d)) s->btnCancel->click();
+    });
+    w->btnPYYBClick();
+    QApplication::processEvents();
+    EXPECT_TRUE(w->Submitted()) << boxTexts().join('|').toStdString();
+    EXPECT_TRUE(w->OkButton()->isEnabled()) << "F12 may still save it";
+    EXPECT_EQ(testdb::scalar("select concat(d.CXZT00, '|', j.ZT0000) from SF_GTYBDJ d join SF_GTYBJL j on j.JLID00 = d.JLID00"
+                             " where d.BRID00 = 9960"),
+              "0|1");
+    // closing asks; No keeps the window, Yes withdraws (the scheme answers now) and closes
+    DialogHook::pushAnswer(false);
+    EXPECT_FALSE(w->close());
+    DialogHook::pushAnswer(true);
+    EXPECT_TRUE(w->close()) << boxTexts().join('|').toStdString();
+    made = simLines("settlements.txt");
+    ASSERT_EQ(made.size(), 2);
+    EXPECT_TRUE(simLines("reversed.txt").contains(made[1].section('|', 0, 0)));
+    EXPECT_EQ(testdb::scalar("select count(*) from SF_GTYBDJ where BRID00 = 9960"), "0");
+    EXPECT_TRUE(RailwaySchemeExchange::OpenRows().isEmpty());
+}
+
+// A chronic visit: the trial at the submission, one final settlement at the confirmation; a
+// save that stops (the payment cancelled) leaves F12 to save against the kept record without
+// settling again.
+TEST_F(RailwayWindow, AChronicVisitSettlesOnceWhateverTheSaveDoes) {
+    TfrmMZSF_FYXX00_REG000_gtyb* w = open("000000009961", "广铁门慢");
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->windowTitle().startsWith("广铁门慢 -- [特殊病:糖尿病、个人账户余额:188.50")) << w->windowTitle().toStdString();
+    EXPECT_EQ(w->DiagnosisCode, "") << "E11.900 is not mapped";
+    ASSERT_EQ(w->Model().rows.Cell(FeeCol::DocNo, 1), "9961101") << boxTexts().join('|').toStdString();
+    DialogHook::clear();
+    DialogHook::pushDriver([&](QWidget* d) {
+        auto* s = qobject_cast<TfrmMZSF_GTYBSFXX*>(d);
+        ASSERT_NE(s, nullptr) << boxTexts().join('|').toStdString();
+        // the payment is cancelled: nothing is charged, the settlement stays
+        DialogHook::pushDriver([](QWidget* p) {
+            if (auto* pay = qobject_cast<TfrmMZSF_CASHZF*>(p)) {
+                pay->CanCloseFlag = true;
+                pay->done(QDialog::Rejected);
+            }
+        });
+        s->btnOK->click();
+    });
+    w->btnPYYBClick();
+    QApplication::processEvents();
+    const QStringList log = simLines("hg-sim.log").filter(QRegularExpression("^run \\d+ 130504 "));
+    EXPECT_EQ(log.size(), 2) << "the trial and the final settlement";
+    EXPECT_EQ(simLines("settlements.txt").size(), 1);
+    EXPECT_EQ(testdb::scalar("select concat(CXZT00, '|', TSBZBM) from SF_GTYBDJ where BRID00 = 9961"), "0|MM01");
+    ASSERT_TRUE(w->OkButton()->isEnabled()) << boxTexts().join('|').toStdString();
+    // F12 twice: one save, no further settlement
+    DialogHook::pushDriver([](QWidget* p) {
+        if (auto* pay = qobject_cast<TfrmMZSF_CASHZF*>(p)) {
+            DialogHook::pushAnswer(true);
+            pay->BtnConfirm->click();
+        }
+    });
+    QTest::keyClick(w, Qt::Key_F12);
+    QApplication::processEvents();
+    if (w_) QTest::keyClick(w, Qt::Key_F12);
+    EXPECT_EQ(simLines("hg-sim.log").filter(QRegularExpression("^run \\d+ 130504 ")).size(), 2) << "no second final settlement";
+    EXPECT_EQ(testdb::scalar("select CXZT00 from SF_GTYBDJ where BRID00 = 9961"), "1") << boxTexts().join('|').toStdString();
+}
+
+}  // namespace test_railwayscheme
