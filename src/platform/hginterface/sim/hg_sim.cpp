@@ -286,7 +286,7 @@ int runFeeSettlement(Obj& o, const simkit::Scenario& sc) {
         auto col = [&](const char* n) { const auto it = row.find(n); return it == row.end() ? std::string() : it->second; };
         if (!items.empty()) items += "#";
         items += "money=" + m->second + ";medi_item_type=" + col("medi_item_type") + ";his_item_code=" + col("his_item_code") +
-                 ";his_item_name=" + col("his_item_name") + ";serial_fee=" + std::to_string(++k);
+                 ";his_item_name=" + col("his_item_name") + ";serial_apply=" + col("serial_apply") + ";serial_fee=" + std::to_string(++k);
     }
     const long long fund = total * sc.number("settle", "fund_pct", 60) / 100;
     const long long acct = total * sc.number("settle", "acct_pct", 20) / 100;
@@ -325,14 +325,12 @@ int runFeeSettlement(Obj& o, const simkit::Scenario& sc) {
     return 1;
 }
 
-// The withdrawal of an ordinary settlement by its serial.
+// The withdrawal of an ordinary settlement by its serial; -2 for a serial the simulator never
+// settled (answered as any other function, by its [F<number>] section).
 int runWithdrawal(Obj& o, const simkit::Scenario& sc) {
     const std::string serial = o.cols["serial_no"];
     Settled st;
-    if (!lookup(sc, serial, st)) {
-        o.message = "没有找到该结算";
-        return -1;
-    }
+    if (!lookup(sc, serial, st)) return -2;
     if (reversedSerials().count(serial) != 0) {
         o.message = "该结算已冲销";
         return -1;
@@ -378,7 +376,8 @@ int runFunction(Obj& o) {
     }
     if (listed(sc.text("functions", "settle"), o.funcno) && o.dataset == sc.text("functions", "settle_dataset", "feeinfo"))
         return runFeeSettlement(o, sc);
-    if (listed(sc.text("functions", "withdraw"), o.funcno)) return runWithdrawal(o, sc);
+    if (listed(sc.text("functions", "withdraw"), o.funcno))
+        if (const int code = runWithdrawal(o, sc); code != -2) return code;
     if (listed(sc.text("functions", "query"), o.funcno) || listed(sc.text("functions", "items"), o.funcno) ||
         listed(sc.text("functions", "reverse"), o.funcno))
         return runSettlement(o, sc);
