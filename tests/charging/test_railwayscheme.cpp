@@ -506,3 +506,29 @@ TEST_F(RailwayWindow, AChronicVisitSettlesOnceWhateverTheSaveDoes) {
 }
 
 }  // namespace test_railwayscheme
+
+namespace test_railwayscheme {
+
+// The person dialog shows the columns it knows by name, whatever their order; sex "0" is 女.
+TEST(RailwayPersonDialog, ShowsThePersonTheSchemeReturned) {
+    ISchemeBridges& b = SchemeBridges();
+    const QList<TBridgeRow> kept = b.BridgeResultTable;
+    b.BridgeResultTable = {{{"last_balance", "66.60"}, {"name", "张广铁"}, {"sex", "0"}, {"idcard", "440100196505050022"},
+                            {"corp_name", "广州铁路集团"}, {"disease", "糖尿病"}, {"other", "x"}}};
+    TfrmMZSF_gtyb_brxx d;
+    d.FormShow();
+    EXPECT_EQ(d.Field("edtbrxm")->text(), "张广铁");
+    EXPECT_EQ(d.Field("edtXB")->text(), "女");
+    EXPECT_EQ(d.Field("edtGMSFZH")->text(), "440100196505050022");
+    EXPECT_EQ(d.Field("edtGZDW")->text(), "广州铁路集团");
+    EXPECT_EQ(d.Field("edtTSBZ")->text(), "糖尿病");
+    EXPECT_EQ(d.Field("edtGRZHYE")->text(), "66.60");
+    EXPECT_EQ(d.Field("edtMZ")->text(), "");
+    EXPECT_TRUE(d.btnSelect->isDefault());
+    d.show();
+    QApplication::processEvents();
+    d.grab().save("/tmp/railway-person.png");
+    b.BridgeResultTable = kept;
+}
+
+}  // namespace test_railwayscheme
