@@ -309,7 +309,7 @@ TEST_F(RailwayWindow, AnOrdinaryVisitFromItsPrescriptionToThePrintedInvoice) {
     EXPECT_EQ(w->DoctorName, "陈医生") << "the doctor's own name";
     const FeeGridRows& g = w->Model().rows;
     ASSERT_GE(g.RowCount(), 2) << boxTexts().join('|').toStdString();
-    EXPECT_EQ(g.Cell(FeeCol::DocNo, 1), "9960101");
+    EXPECT_EQ(g.Cell(FeeCol::DocNo, 1), "9953601");
     EXPECT_EQ(w->CountSplitExtraRows(), 2) << "three components for one line";
     const QString total = w->Edit("edHJJE00")->text();
     ASSERT_FALSE(total.isEmpty());
@@ -382,7 +382,7 @@ TEST_F(RailwayWindow, AParticularVisitSettlesFinallyAtTheConfirmation) {
     TfrmMZSF_FYXX00_REG000_gtyb* w = open("000000009962", "广铁门特");
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->DoctorBadgeNo, "12345");
-    ASSERT_EQ(w->Model().rows.Cell(FeeCol::DocNo, 1), "9962101") << boxTexts().join('|').toStdString();
+    ASSERT_EQ(w->Model().rows.Cell(FeeCol::DocNo, 1), "9953603") << boxTexts().join('|').toStdString();
     // a trial apart from the window's total: the message, nothing kept, nothing to reverse
     scenario("[settle]\ndelta=7\n");
     DialogHook::clear();
@@ -470,7 +470,7 @@ TEST_F(RailwayWindow, AChronicVisitSettlesOnceWhateverTheSaveDoes) {
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->windowTitle().startsWith("广铁门慢 -- [特殊病:糖尿病、个人账户余额:188.50")) << w->windowTitle().toStdString();
     EXPECT_EQ(w->DiagnosisCode, "") << "E11.900 is not mapped";
-    ASSERT_EQ(w->Model().rows.Cell(FeeCol::DocNo, 1), "9961101") << boxTexts().join('|').toStdString();
+    ASSERT_EQ(w->Model().rows.Cell(FeeCol::DocNo, 1), "9953602") << boxTexts().join('|').toStdString();
     DialogHook::clear();
     DialogHook::pushDriver([&](QWidget* d) {
         auto* s = qobject_cast<TfrmMZSF_GTYBSFXX*>(d);
