@@ -482,8 +482,8 @@ void TfrmMZSF_FYXX00_Search::OpenSelectedVisit() {
                     setText(w, QStringLiteral("edGRSFZH"), rail.idcard);
                     setText(w, QStringLiteral("edGRBXH0"), rail.insr_code);
                     setText(w, QStringLiteral("edCBDWMC"), rail.corp_name);
+                    // the sub-scheme's caption (balance, insurance number, employer) stands
                     FillFeeEntryWindow(w, visit, Mode, RegistrationRestriction, TypedCardNo, reply, QStringLiteral("gtyb"));
-                    w->setWindowTitle(QStringLiteral("门诊病人费用登记(广铁医保)"));
                     w->show();
                     opened_.insert(visitId, w);
                 }
