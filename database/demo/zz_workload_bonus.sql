@@ -4,6 +4,9 @@
 -- appointments and medical-record assists; the month's first Wednesday a holiday, its first Saturday
 -- worked. Ids of its own: departments 8751-8753, doctors 87501-87520, patient 987500001, documents
 -- 98750xxxxx, registrations 98751xxxx, orders 98752xxxx.
+insert into XT_ZBQX00 (ZBDM00, XTDM00, MKDM00)
+select 'SFY', '4', m.MKDM00 from XT_XTMK00 m where m.XTDM00 = '4' and m.MKNBMC = 'Action_CX_JJHSB'
+on conflict do nothing;
 insert into BM_CWJJXM (FPXMID, JJLB00) values (16, 2), (20, 3), (2, 5), (44, 5) on conflict do nothing;
 
 insert into BM_BMBM00 (BMBH00, BMMC00, YYID00, BMXZ00, PYSM00, BH0000) values
