@@ -32,6 +32,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -519,6 +520,8 @@ TFrmMZSF_CYJJHS::TFrmMZSF_CYJJHS(QMdiArea* area) : TfrmOperateModel(area) {
     footerEdit->setObjectName(QStringLiteral("footerEdit"));
     connect(DBGridEh1->horizontalHeader(), &QHeaderView::sectionResized, footerEdit,
             [this](int i, int, int w) { footerEdit->setColumnWidth(i, w); });
+    connect(DBGridEh1->horizontalScrollBar(), &QScrollBar::valueChanged, footerEdit,
+            [this](int v) { footerEdit->horizontalScrollBar()->setValue(v); });
     v->addWidget(DBGridEh1, 1);
     v->addWidget(footerEdit);
     DBGridEh1->installEventFilter(this);
@@ -784,6 +787,11 @@ void TFrmMZSF_CYJJHS::FillResultFooters() {
 
 void TFrmMZSF_CYJJHS::FillEditFooter() {
     const auto& cols = bonus::EditColumns();
+    // under their columns: past the grid's row numbers
+    footerEdit->verticalHeader()->setVisible(true);
+    footerEdit->verticalHeader()->setFixedWidth(DBGridEh1->verticalHeader()->isVisible() ? DBGridEh1->verticalHeader()->width()
+                                                                                         : DBGridEh1->verticalHeader()->sizeHint().width());
+    footerEdit->setVerticalHeaderLabels({QString()});
     for (int i = 0; i < cols.size(); ++i) {
         QString text = i == 0 ? QStringLiteral("合 计") : QString();
         if (cols[i].sum) text = FormatAmount(QueryGZJLTJ->Sum(cols[i].field), kBonusAmount);

@@ -14,6 +14,7 @@
 #include "shell/mainwindow.h"
 #include "shownboxes.h"
 #include "testdb.h"
+#include "windowshot.h"
 
 #include <gtest/gtest.h>
 #include <QComboBox>
@@ -126,6 +127,7 @@ TEST_F(WorkloadBonus, TheMonthIsComputedByKindOfDayAndTheFootersAddDoctorsOnly) 
     EXPECT_EQ(footerText(w->footerALL, 8), FormatAmount(Money::parse(doctorsOnly), "#,##0.00"));
     EXPECT_EQ(footerText(w->footerALL, 0), "合 计");
     const qint64 all = w->KeptBatch();
+    SaveWindowShot(*w, "kavrel-bonus-all.png");
 
     // the normal-shift and holiday modes: each in the normal columns, and no id to extract
     w->RBZCGZR->click();
@@ -209,6 +211,7 @@ TEST_F(WorkloadBonus, TheEditGridSetsBonusesRefusesTextAndKeepsStoredDoctors) {
     choose(w->edyslb00, "0");
     w->BtnModify->click();
     ASSERT_TRUE(w->Modifying()) << ShownBoxes().toStdString();
+    SaveWindowShot(*w, "kavrel-bonus-edit.png");
     EXPECT_FALSE(w->BtnModify->isEnabled());
     EXPECT_TRUE(w->BtnSave->isEnabled());
     TBonusLedgerRows& rows = *w->QueryGZJLTJ;
