@@ -40,7 +40,7 @@ begin
         o_msg := '统计条件不正确!'; o_sys := concat('AS_YSLB00=', a_yslb, ' AS_KDKS00=', a_kdks, ' AS_YYID00=', a_yyid); return;
     end if;
     v_first := to_date(v_month || '01', 'YYYYMMDD');
-    drop table if exists kv_bonus_cells;
+    if to_regclass('pg_temp.kv_bonus_cells') is not null then drop table kv_bonus_cells; end if;
     create temp table kv_bonus_cells on commit drop as
     with days as (
         select to_char(g, 'YYYYMMDD') as rq,
