@@ -27,6 +27,7 @@ language plpgsql as $$
 declare
     v_month varchar := left(coalesce(a_from, ''), 6);
     v_first date;
+    v_holidays text[];
     v_cols text := '';
     v_sums text := '';
     v_na text; v_nb text; v_ha text; v_hb text;
@@ -41,13 +42,13 @@ begin
     end if;
     v_first := to_date(v_month || '01', 'YYYYMMDD');
     if to_regclass('pg_temp.kv_bonus_cells') is not null then drop table kv_bonus_cells; end if;
+    -- the month's days off: by the calendar's exceptions, else the weekend
+    v_holidays := array(select to_char(g, 'YYYYMMDD')
+                          from generate_series(v_first, (v_first + interval '1 month - 1 day')::date, interval '1 day') g
+                         where coalesce((select j.JJRBZ0 = '1' from BM_JJR000 j where j.RQ0000 = to_char(g, 'YYYYMMDD')),
+                                        extract(isodow from g) >= 6));
     create temp table kv_bonus_cells on commit drop as
-    with days as (
-        select to_char(g, 'YYYYMMDD') as rq,
-               coalesce((select j.JJRBZ0 = '1' from BM_JJR000 j where j.RQ0000 = to_char(g, 'YYYYMMDD')),
-                        extract(isodow from g) >= 6) as hol
-          from generate_series(v_first, (v_first + interval '1 month - 1 day')::date, interval '1 day') g
-    ), therapy as (
+    with therapy as (
         select distinct SFXMID from xt_zlsfgx
     ), lines as (
         -- examinations: what was executed of the charged medical-technology orders, for the ordering doctor
@@ -79,16 +80,22 @@ begin
          where r.GHRQ00 between a_from and a_to and r.THBZ00 = '1' and r.SFYY00 = 'Y'
         union all
         select x.YSBH00, 9, x.XZRQ00, 1 from MZ_BLXZ00 x where x.XZRQ00 between a_from and a_to
+    ), days as (
+        -- summed by day first, so each day is told a holiday or not once
+        select l.ys, l.cat, l.rq, sum(l.v) as v from lines l group by l.ys, l.cat, l.rq
+    ), sums as (
+        -- one row per doctor and category before the doctors are looked up
+        select d.ys, d.cat, coalesce(sum(d.v) filter (where not d.rq = any (v_holidays)), 0) as na,
+               coalesce(sum(d.v) filter (where d.rq = any (v_holidays)), 0) as ha
+          from days d
+         group by d.ys, d.cat
     ), figures as (
-        select l.ys, coalesce(e.BMBH00, 0) as ks, e.YSPQLB as lb, l.cat,
-               coalesce(sum(l.v) filter (where not d.hol), 0) as na, coalesce(sum(l.v) filter (where d.hol), 0) as ha
-          from lines l
-          join days d on d.rq = l.rq
-          join BM_YGBM00 e on e.YGBH00 = l.ys
+        select s.ys, coalesce(e.BMBH00, 0) as ks, e.YSPQLB as lb, s.cat, s.na, s.ha
+          from sums s
+          join BM_YGBM00 e on e.YGBH00 = s.ys
           left join BM_BMBM00 b on b.BMBH00 = e.BMBH00
          where (a_yslb = '-1' or e.YSPQLB = a_yslb) and (a_kdks = -1 or e.BMBH00 = a_kdks)
            and (a_yyid = '-1' or b.YYID00 = a_yyid)
-         group by l.ys, coalesce(e.BMBH00, 0), e.YSPQLB, l.cat
     )
     select f.ys, f.ks, f.lb, f.cat, f.na, round(f.na * r.ZCBL00, 2) as nb, f.ha, round(f.ha * r.JJBL00, 2) as hb
       from figures f join BM_CWJJLB r on r.JJLB00 = f.cat;

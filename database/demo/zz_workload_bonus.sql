@@ -22,7 +22,7 @@ select 87500 + n, nm, 'JJ' || lpad(n::text, 2, '0'), case when n <= 8 then 8751 
                     'WZQ', 'JWJ', 'SJH', 'HXM', 'YZY', 'ZML', 'QLX', 'YJH', 'XGD', 'HCY'])
        with ordinality as t(nm, py, n);
 
-insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00) values (987500001, 'MZ0987500001', '奖金演示病人');
+insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00) values (987500001, 'JJYS-A', '奖金演示病人');
 
 create temp table kv_bonus_demo_days as
 select g::date as d, to_char(g, 'YYYYMMDD') as rq, row_number() over (order by g) as n

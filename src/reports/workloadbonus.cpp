@@ -789,8 +789,9 @@ void TFrmMZSF_CYJJHS::FillEditFooter() {
     const auto& cols = bonus::EditColumns();
     // under their columns: past the grid's row numbers
     footerEdit->verticalHeader()->setVisible(true);
-    footerEdit->verticalHeader()->setFixedWidth(DBGridEh1->verticalHeader()->isVisible() ? DBGridEh1->verticalHeader()->width()
-                                                                                         : DBGridEh1->verticalHeader()->sizeHint().width());
+    const int numbers = DBGridEh1->verticalHeader()->isVisible() ? DBGridEh1->verticalHeader()->width()
+                                                                 : DBGridEh1->verticalHeader()->sizeHint().width();
+    if (numbers > 0) footerEdit->verticalHeader()->setFixedWidth(numbers);
     footerEdit->setVerticalHeaderLabels({QString()});
     for (int i = 0; i < cols.size(); ++i) {
         QString text = i == 0 ? QStringLiteral("合 计") : QString();
