@@ -17,37 +17,23 @@ create function kv_bonus_lock(a_month varchar) returns void language sql as
 $$ select pg_advisory_xact_lock(hashtext('BM_GZJLTJ'), hashtext(a_month)) $$;
 CALL kv_grant('kv_bonus_lock', 'owner');
 
--- The month's figures per doctor (his own department and hospital), category and kind of day, the
--- bonus of each cell rounded once; then the doctor rows (0), department totals (1) and the total (2).
--- a_mode 'A' both kinds of day in their own columns; '0' normal shifts, '1' holidays, each in the
--- normal-shift columns.
-create function kv_bonus_compute(a_from varchar, a_to varchar, a_mode varchar, a_yslb varchar, a_kdks numeric,
-                                 a_yyid varchar, out o_id numeric, out o_msg varchar, out o_sys varchar)
-language plpgsql as $$
-declare
-    v_month varchar := left(coalesce(a_from, ''), 6);
-    v_first date;
-    v_holidays text[];
-    v_cols text := '';
-    v_sums text := '';
-    v_na text; v_nb text; v_ha text; v_hb text;
+-- The start of every ledger entry: the window's right, a month the ledger can hold ('' when it is
+-- one; then the month's lock is taken).
+create function kv_bonus_open(a_month varchar) returns varchar language plpgsql as $$
 begin
-    o_id := 0; o_msg := ''; o_sys := '';
-    if not kv_bonus_month_ok(v_month) or a_from <> v_month || '01' or coalesce(a_to, '') <> v_month || '31' then
-        o_msg := '统计日期不正确!'; o_sys := concat(a_from, '-', a_to); return;
-    end if;
-    if coalesce(a_yslb, '') not in ('-1', '0', '1') or a_kdks is null or a_yyid is null
-       or coalesce(a_mode, '') not in ('A', '0', '1') then
-        o_msg := '统计条件不正确!'; o_sys := concat('AS_YSLB00=', a_yslb, ' AS_KDKS00=', a_kdks, ' AS_YYID00=', a_yyid); return;
-    end if;
-    v_first := to_date(v_month || '01', 'YYYYMMDD');
-    if to_regclass('pg_temp.kv_bonus_cells') is not null then drop table kv_bonus_cells; end if;
-    -- the month's days off: by the calendar's exceptions, else the weekend
-    v_holidays := array(select to_char(g, 'YYYYMMDD')
-                          from generate_series(v_first, (v_first + interval '1 month - 1 day')::date, interval '1 day') g
-                         where coalesce((select j.JJRBZ0 = '1' from BM_JJR000 j where j.RQ0000 = to_char(g, 'YYYYMMDD')),
-                                        extract(isodow from g) >= 6));
-    create temp table kv_bonus_cells on commit drop as
+    perform kv_require_module('Action_CX_JJHSB');
+    if not kv_bonus_month_ok(a_month) then return '统计月份不正确!'; end if;
+    perform kv_bonus_lock(a_month);
+    return '';
+end $$;
+CALL kv_grant('kv_bonus_open', 'owner');
+
+-- The month's figures per doctor, category and day, each line dated by its own document.
+create function kv_bonus_days(a_from varchar, a_to varchar)
+returns table (ys integer, cat integer, rq varchar, v numeric) language plpgsql stable as $$
+#variable_conflict use_column
+begin
+    return query
     with therapy as (
         select distinct SFXMID from xt_zlsfgx
     ), lines as (
@@ -80,9 +66,44 @@ begin
          where r.GHRQ00 between a_from and a_to and r.THBZ00 = '1' and r.SFYY00 = 'Y'
         union all
         select x.YSBH00, 9, x.XZRQ00, 1 from MZ_BLXZ00 x where x.XZRQ00 between a_from and a_to
-    ), days as (
-        -- summed by day first, so each day is told a holiday or not once
-        select l.ys, l.cat, l.rq, sum(l.v) as v from lines l group by l.ys, l.cat, l.rq
+    )
+    select l.ys, l.cat, l.rq::varchar, sum(l.v) from lines l group by l.ys, l.cat, l.rq;
+end $$;
+CALL kv_grant('kv_bonus_days', 'owner');
+
+-- The month's figures per doctor (his own department and hospital), category and kind of day, the
+-- bonus of each cell rounded once; then the doctor rows (0), department totals (1) and the total (2).
+-- a_mode 'A' both kinds of day in their own columns; '0' normal shifts, '1' holidays, each in the
+-- normal-shift columns.
+create function kv_bonus_compute(a_from varchar, a_to varchar, a_mode varchar, a_yslb varchar, a_kdks numeric,
+                                 a_yyid varchar, out o_id numeric, out o_msg varchar, out o_sys varchar)
+language plpgsql as $$
+declare
+    v_month varchar := left(coalesce(a_from, ''), 6);
+    v_first date;
+    v_holidays text[];
+    v_cols text := '';
+    v_sums text := '';
+    v_na text; v_nb text; v_ha text; v_hb text;
+begin
+    o_id := 0; o_msg := ''; o_sys := '';
+    if not kv_bonus_month_ok(v_month) or a_from <> v_month || '01' or coalesce(a_to, '') <> v_month || '31' then
+        o_msg := '统计日期不正确!'; o_sys := concat(a_from, '-', a_to); return;
+    end if;
+    if coalesce(a_yslb, '') not in ('-1', '0', '1') or a_kdks is null or a_yyid is null
+       or coalesce(a_mode, '') not in ('A', '0', '1') then
+        o_msg := '统计条件不正确!'; o_sys := concat('AS_YSLB00=', a_yslb, ' AS_KDKS00=', a_kdks, ' AS_YYID00=', a_yyid); return;
+    end if;
+    v_first := to_date(v_month || '01', 'YYYYMMDD');
+    if to_regclass('pg_temp.kv_bonus_cells') is not null then drop table kv_bonus_cells; end if;
+    -- the month's days off: by the calendar's exceptions, else the weekend
+    v_holidays := array(select to_char(g, 'YYYYMMDD')
+                          from generate_series(v_first, (v_first + interval '1 month - 1 day')::date, interval '1 day') g
+                         where coalesce((select j.JJRBZ0 = '1' from BM_JJR000 j where j.RQ0000 = to_char(g, 'YYYYMMDD')),
+                                        extract(isodow from g) >= 6));
+    create temp table kv_bonus_cells on commit drop as
+    with days as (
+        select * from kv_bonus_days(a_from, a_to)
     ), sums as (
         -- one row per doctor and category before the doctors are looked up
         select d.ys, d.cat, coalesce(sum(d.v) filter (where not d.rq = any (v_holidays)), 0) as na,
@@ -168,9 +189,7 @@ declare
     v_from text := '';
     v_to text := '';
 begin
-    perform kv_require_module('Action_CX_JJHSB');
-    if not kv_bonus_month_ok(as_TJRQ00) then raise exception '统计月份不正确: %', as_TJRQ00; end if;
-    perform kv_bonus_lock(as_TJRQ00);
+    if kv_bonus_open(as_TJRQ00) <> '' then raise exception '统计月份不正确: %', as_TJRQ00; end if;
     if exists (select 1 from BM_GZJLTJ where TJRQ00 = as_TJRQ00) then
         raise exception '本月数据已提取，不允许重复操作！';
     end if;
@@ -207,12 +226,8 @@ declare
     v_sums text := '';
     a1 text := ''; b1 text := ''; a2 text := ''; b2 text := '';
 begin
-    perform kv_require_module('Action_CX_JJHSB');
-    AS_YHMSG0 := ''; AS_SYSMSG := '';
-    if not kv_bonus_month_ok(AS_KSRQ00) then
-        AS_YHMSG0 := '统计月份不正确!'; AS_SYSMSG := concat('AS_KSRQ00=', AS_KSRQ00); return;
-    end if;
-    perform kv_bonus_lock(AS_KSRQ00);
+    AS_YHMSG0 := kv_bonus_open(AS_KSRQ00); AS_SYSMSG := '';
+    if AS_YHMSG0 <> '' then AS_SYSMSG := concat('AS_KSRQ00=', AS_KSRQ00); return; end if;
     for k in 1..9 loop
         if k <= 6 then
             a1 := a1 || ' + ' || kv_bonus_column(k, 5);
@@ -272,11 +287,8 @@ declare
     v_c text;
     v_done integer;
 begin
-    perform kv_require_module('Action_CX_JJHSB');
-    AS_YHMSG0 := ''; AS_SYSMSG := '';
-    if not kv_bonus_month_ok(as_TJRQ00) then
-        AS_YHMSG0 := '统计月份不正确!'; AS_SYSMSG := concat('as_TJRQ00=', as_TJRQ00); return;
-    end if;
+    AS_YHMSG0 := kv_bonus_open(as_TJRQ00); AS_SYSMSG := '';
+    if AS_YHMSG0 <> '' then AS_SYSMSG := concat('as_TJRQ00=', as_TJRQ00); return; end if;
     begin
         v_rows := as_ROWS::jsonb;
     exception when others then
@@ -294,7 +306,6 @@ begin
      where (r->>'new')::boolean
        and not exists (select 1 from BM_YGBM00 e where e.YGBH00::text = r->>'BMBH00');
     if v_bad is not null then AS_YHMSG0 := '医生不能为空！'; AS_SYSMSG := concat('BMBH00=', v_bad); return; end if;
-    perform kv_bonus_lock(as_TJRQ00);
     foreach v_c in array v_cols loop
         v_set := v_set || format(', %1$s = case when e.c ? %2$L then (e.c->>%2$L)::numeric else g.%1$s end', v_c, v_c);
         v_ins := v_ins || ', ' || v_c;
@@ -349,12 +360,8 @@ language plpgsql security definer set search_path = public, pg_temp as $$
 declare
     v_done integer;
 begin
-    perform kv_require_module('Action_CX_JJHSB');
-    AS_YHMSG0 := ''; AS_SYSMSG := '';
-    if not kv_bonus_month_ok(as_TJRQ00) then
-        AS_YHMSG0 := '统计月份不正确!'; AS_SYSMSG := concat('as_TJRQ00=', as_TJRQ00); return;
-    end if;
-    perform kv_bonus_lock(as_TJRQ00);
+    AS_YHMSG0 := kv_bonus_open(as_TJRQ00); AS_SYSMSG := '';
+    if AS_YHMSG0 <> '' then AS_SYSMSG := concat('as_TJRQ00=', as_TJRQ00); return; end if;
     delete from BM_GZJLTJ
      where TJRQ00 = as_TJRQ00 and BMBH00 = as_BMBH00 and SFXM201 = 0 and YSLB00 = as_YSLB00
        and SHRQ00 is null and ZT0000 = '0';
@@ -373,12 +380,8 @@ create procedure SP_BM_GZJLTJ_DELETEMONTH(as_TJRQ00 varchar, inout AS_YHMSG0 var
                                           inout AS_SYSMSG varchar default null)
 language plpgsql security definer set search_path = public, pg_temp as $$
 begin
-    perform kv_require_module('Action_CX_JJHSB');
-    AS_YHMSG0 := ''; AS_SYSMSG := '';
-    if not kv_bonus_month_ok(as_TJRQ00) then
-        AS_YHMSG0 := '统计月份不正确!'; AS_SYSMSG := concat('as_TJRQ00=', as_TJRQ00); return;
-    end if;
-    perform kv_bonus_lock(as_TJRQ00);
+    AS_YHMSG0 := kv_bonus_open(as_TJRQ00); AS_SYSMSG := '';
+    if AS_YHMSG0 <> '' then AS_SYSMSG := concat('as_TJRQ00=', as_TJRQ00); return; end if;
     if exists (select 1 from BM_GZJLTJ where TJRQ00 = as_TJRQ00 and (ZT0000 <> '0' or SHRQ00 is not null)) then
         AS_YHMSG0 := '数据已审核，不允许删除！'; AS_SYSMSG := as_TJRQ00; return;
     end if;
@@ -397,12 +400,9 @@ language plpgsql security definer set search_path = public, pg_temp as $$
 declare
     v_done integer;
 begin
-    perform kv_require_module('Action_CX_JJHSB');
-    AS_YHMSG0 := ''; AS_SYSMSG := '';
-    if not kv_bonus_month_ok(as_TJRQ00) or as_YYID00 is null then
-        AS_YHMSG0 := '统计月份不正确!'; AS_SYSMSG := concat('as_TJRQ00=', as_TJRQ00, ' as_YYID00=', as_YYID00); return;
-    end if;
-    perform kv_bonus_lock(as_TJRQ00);
+    AS_YHMSG0 := kv_bonus_open(as_TJRQ00); AS_SYSMSG := '';
+    if AS_YHMSG0 <> '' then AS_SYSMSG := concat('as_TJRQ00=', as_TJRQ00); return; end if;
+    if as_YYID00 is null then AS_YHMSG0 := '统计条件不正确!'; AS_SYSMSG := 'as_YYID00'; return; end if;
     if not exists (select 1 from BM_GZJLTJ where TJRQ00 = as_TJRQ00) then
         AS_YHMSG0 := '本月数据未提取不能审核！'; AS_SYSMSG := as_TJRQ00; return;
     end if;
