@@ -173,7 +173,7 @@ QString bonusScalar(const QString& sql, const DbBinds& binds) {
 }
 
 void bonusShowFailure(const QString& yh, const QString& sys) {
-    ShowDetailMessage(yh.isEmpty() ? QStringLiteral("操作失败") : yh, yh.isEmpty() ? sys : yh, sys);
+    ShowDetailMessage(yh.isEmpty() ? QStringLiteral("操作失败") : yh, yh, sys);
 }
 
 }  // namespace

@@ -25,6 +25,9 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
+#include <QFile>
+#include <QRegularExpression>
+#include <QWheelEvent>
 
 namespace test_workloadbonus {
 
@@ -127,6 +130,18 @@ TEST_F(WorkloadBonus, TheMonthIsComputedByKindOfDayAndTheFootersAddDoctorsOnly) 
     EXPECT_EQ(footerText(w->footerALL, 8), FormatAmount(Money::parse(doctorsOnly), "#,##0.00"));
     EXPECT_EQ(footerText(w->footerALL, 0), "合 计");
     const qint64 all = w->KeptBatch();
+    // a wheel turn towards the user moves the grid one row down, away from him one row up
+    w->DBGridEh_ALL->SetCurrentCell(2, 0);
+    auto wheel = [&](int delta) {
+        QWheelEvent e(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(w->DBGridEh_ALL->viewport(), &e);
+        QCoreApplication::sendPostedEvents();
+    };
+    wheel(-120);
+    EXPECT_EQ(w->DBGridEh_ALL->Row(), 3);
+    wheel(120);
+    wheel(120);
+    EXPECT_EQ(w->DBGridEh_ALL->Row(), 1);
     SaveWindowShot(*w, "kavrel-bonus-all.png");
 
     // the normal-shift and holiday modes: each in the normal columns, and no id to extract
@@ -144,7 +159,9 @@ TEST_F(WorkloadBonus, TheMonthIsComputedByKindOfDayAndTheFootersAddDoctorsOnly) 
     w->BtnQuery->click();
     EXPECT_EQ(w->KeptBatch(), 0);
     for (int i = 0; i < r.RecordCount(); ++i) {
-        if (cell(r, i, "SFXM201") != "2") EXPECT_EQ(cell(r, i, "SFXM200"), "8753");
+        if (cell(r, i, "SFXM201") != "2") {
+            EXPECT_EQ(cell(r, i, "SFXM200"), "8753");
+        }
     }
     EXPECT_GT(all, 0);
     ASSERT_TRUE(DialogHook::shown().isEmpty()) << ShownBoxes().toStdString();
@@ -363,6 +380,36 @@ TEST_F(WorkloadBonus, TheMonthIsDeletedAndComputedAgain) {
     DialogHook::clear();
     const qint64 again = extract(*w);
     EXPECT_EQ(q("select count(*) from BM_GZJLTJ where TJRQ00 = '" + month() + "' and SFXM201 = 0"), doctorsOf(again));
+}
+
+// The month's recomputation fails on either of its messages: a technical message alone rolls the
+// save back too (the recomputation is replaced by one that says only that for the test).
+TEST_F(WorkloadBonus, ARecomputationWithOnlyItsTechnicalMessageRollsTheSaveBack) {
+    QFile f(QString::fromLocal8Bit(qgetenv("KAVREL_SOURCE_DIR")) + "/database/50_procedures/workload_bonus.sql");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString sql = QString::fromUtf8(f.readAll());
+    const auto m = QRegularExpression("create procedure SP_SF_CWJJSHTJ_MODIFY.*?end \\$\\$;",
+                                      QRegularExpression::DotMatchesEverythingOption).match(sql);
+    ASSERT_TRUE(m.hasMatch());
+    auto w = open();
+    extract(*w);
+    DialogHook::clear();
+    testdb::exec("create or replace procedure SP_SF_CWJJSHTJ_MODIFY(AS_KSRQ00 varchar, inout AS_YHMSG0 varchar default null,"
+                 " inout AS_SYSMSG varchar default null) language plpgsql security definer set search_path = public, pg_temp as"
+                 " $$ begin AS_YHMSG0 := ''; AS_SYSMSG := '合计重算失败'; end $$");
+    choose(w->edyslb00, "0");
+    w->BtnModify->click();
+    QString refusal;
+    const QString doctor = w->QueryGZJLTJ->Value(0, "BMBH00");
+    ASSERT_TRUE(w->QueryGZJLTJ->SetCell(0, "SFXM75", "12", refusal));
+    w->BtnSave->click();
+    testdb::exec(m.captured(0).replace("create procedure", "create or replace procedure"));
+    ASSERT_EQ(DialogHook::shown().size(), 1);
+    EXPECT_EQ(DialogHook::shown().first().kind, "detail");
+    EXPECT_TRUE(DialogHook::shown().first().detail.contains("合计重算失败")) << DialogHook::shown().first().detail.toStdString();
+    EXPECT_TRUE(w->Modifying());
+    EXPECT_NE(q("select SFXM75::text from BM_GZJLTJ where TJRQ00 = '" + month() + "' and SFXM201 = 0 and YSLB00 = '0' and BMBH00 = " + doctor),
+              "12.00");
 }
 
 TEST_F(WorkloadBonus, TheWindowOpensFromItsEntryAndComesForward) {
