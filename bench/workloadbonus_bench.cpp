@@ -85,6 +85,16 @@ void Figures(const QStringList& args) {
     });
     std::printf("computation: %d rows, shown %s\n", rows, DialogHook::shown().isEmpty() ? "nothing else" : "a box");
     reportRatio("bonus computation, 1,000,000 lines (全部)", ms, bareMs);
+    // the procedure's statements run in one process; the bare aggregate so too
+    QSqlQuery(bare).exec(QStringLiteral("set max_parallel_workers_per_gather = 0"));
+    const double serialMs = perRoundMs(rounds, [&] {
+        bareSelect(bare, QStringLiteral("select m.KDYS00, c.JJLB00, sum(m.HJJE00) from SF_BRFY00 d"
+                                        " join SF_FYMX00 m on m.DJH000 = d.DJH000 join BM_CWJJXM c on c.FPXMID = m.FPXMID"
+                                        " where d.CZRQ00 between cast(:d1 as varchar) and cast(:d2 as varchar) group by 1, 2"),
+                   period);
+    });
+    QSqlQuery(bare).exec(QStringLiteral("reset max_parallel_workers_per_gather"));
+    reportRatio("bonus computation against one-process bare", ms, serialMs);
 
     // extraction of the month's 300 doctors (the month deleted again between rounds, untimed)
     const qint64 batch = w.KeptBatch();
@@ -115,6 +125,7 @@ void Figures(const QStringList& args) {
     reportRatio("bonus extraction, 300 doctors", extractMs, bareExtractMs);
 
     // a save of 50 edited rows, the month recomputed and shown again
+    DialogHook::clear();
     double saveMs = 0;
     for (int i = 0; i <= rounds; ++i) {
         w.Modify();

@@ -17,9 +17,9 @@ insert into BM_YGBM00 (YGBH00, ZWXM00, XKH000, BMBH00, SFYS00, PYSM00, YSPQLB)
 select 87500 + n, nm, 'JJ' || lpad(n::text, 2, '0'), case when n <= 8 then 8751 when n <= 14 then 8752 else 8753 end, 'Y',
        py, case when n in (5, 12, 18, 20) then '1' else '0' end
   from unnest(array['黄志明', '李秀英', '周建国', '吴丽华', '郑海涛', '孙慧敏', '钱国强', '冯雅琴', '陈晓东', '褚丽娟',
-                    '卫志强', '蒋文静', '沈家豪', '韩雪梅', '杨振宇', '朱美玲', '秦立新', '尤佳慧', '许国栋', '何春燕'],
+                    '卫志强', '蒋文静', '沈家豪', '韩淑梅', '杨振宇', '朱美玲', '秦立新', '尤佳慧', '许国栋', '何春燕'],
               array['HZM', 'LXY', 'ZJG', 'WLH', 'ZHT', 'SHM', 'QGQ', 'FYQ', 'CXD', 'CLJ',
-                    'WZQ', 'JWJ', 'SJH', 'HXM', 'YZY', 'ZML', 'QLX', 'YJH', 'XGD', 'HCY'])
+                    'WZQ', 'JWJ', 'SJH', 'HSM', 'YZY', 'ZML', 'QLX', 'YJH', 'XGD', 'HCY'])
        with ordinality as t(nm, py, n);
 
 insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00) values (987500001, 'JJYS-A', '奖金演示病人');
