@@ -9,6 +9,7 @@
 #include "foundation/ui/inputeditbde.h"
 #include "foundation/ui/messages.h"
 #include "menuentries.h"
+#include "printing/printgrid.h"
 #include "menusession.h"
 #include "reports/workloadbonus.h"
 #include "shell/mainwindow.h"
@@ -129,6 +130,25 @@ TEST_F(WorkloadBonus, TheMonthIsComputedByKindOfDayAndTheFootersAddDoctorsOnly) 
     EXPECT_EQ(cell(r, total, "zlfy00"), doctorsOnly);
     EXPECT_EQ(footerText(w->footerALL, 8), FormatAmount(Money::parse(doctorsOnly), "#,##0.00"));
     EXPECT_EQ(footerText(w->footerALL, 0), "合 计");
+    // the print: the mode's title and month, and the same doctor-row sums under the columns
+    TGridData printed;
+    QStringList sheet;
+    DialogHook::pushDriver([&](QWidget* d) {
+        auto* p = qobject_cast<TfrmPrintGrid*>(d);
+        ASSERT_TRUE(p);
+        printed = p->Input;
+        p->FillSheet();
+        for (int row = 1; row <= p->Sheet.RowCount(); ++row)
+            for (int col = 1; col <= 12; ++col) sheet << p->Sheet.DisplayText(row, col);
+        d->grab().save("/tmp/kavrel-bonus-print.png");
+    });
+    w->PrintResult();
+    EXPECT_EQ(printed.Title, "示范一院门诊医生工作量奖励统计");
+    EXPECT_EQ(printed.SubTitle, "统计月份:" + demoMonth().toString("yyyy-MM"));
+    EXPECT_TRUE(printed.Note2.startsWith("审核人:          制表人:演示收费员 制表时间:")) << printed.Note2.toStdString();
+    EXPECT_TRUE(sheet.contains(FormatAmount(Money::parse(doctorsOnly), "#,##0.00")) ||
+                sheet.contains(Money::parse(doctorsOnly).toString(2)))
+        << sheet.join(u'|').right(400).toStdString();
     const qint64 all = w->KeptBatch();
     // a wheel turn towards the user moves the grid one row down, away from him one row up
     w->DBGridEh_ALL->SetCurrentCell(2, 0);
