@@ -3,6 +3,7 @@
 // over 300,000 unsettled lines beside the bare aggregate of those lines by fee class.
 //   cashierreports_bench [--records N] [--lines N] [--rounds N]
 #include "benchcluster.h"
+#include "benchreports.h"
 #include "benchtiming.h"
 #include "foundation/appclock.h"
 #include "foundation/db/datamodule.h"
@@ -15,7 +16,6 @@
 
 #include <QApplication>
 #include <QDateEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -27,10 +27,7 @@ namespace {
 // 50 operators' card business over 30 days; 50,000 patients with their cards; fee documents of
 // three lines, a third of them unsettled and a tenth settled after the moment.
 void Fill(QSqlDatabase db, int records, int lines) {
-    QSqlQuery q(db);
-    auto run = [&q](const QString& sql) {
-        if (!q.exec(sql)) std::fprintf(stderr, "fill: %s\n", qPrintable(q.lastError().text()));
-    };
+    BenchFill run(db);
     run(QStringLiteral("insert into BM_YGBM00 (YGBH00, ZWXM00, XKH000, BMBH00, CZBZ00)"
                        " select 1000 + g, '收费员' || g, 'SF' || g, 1001, '0' from generate_series(1, 50) g"));
     run(QStringLiteral("insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, FBBH00, YBLB00, JKRQ00, JKSJ00)"
@@ -62,11 +59,6 @@ void Fill(QSqlDatabase db, int records, int lines) {
     run(QStringLiteral("vacuum analyze"));
 }
 
-void printUptime() {
-    QProcess p;
-    p.start(QStringLiteral("uptime"), {});
-    if (p.waitForFinished(10000)) std::printf("uptime: %s", p.readAllStandardOutput().constData());
-}
 
 void Figures(const QStringList& args) {
     const int records = BenchArg(args, "--records", 500000);
@@ -78,12 +70,7 @@ void Figures(const QStringList& args) {
     if (!bare.isValid()) return;
     Fill(bare, records, lines);
     QSqlQuery(bare).exec(QStringLiteral("set jit = off"));
-    TfrmDB dataModule;
-    dataModule.ConnectMain(cluster.params());
-    LoginSession.OperatorId = 1;
-    LoginSession.HospitalShortName = QStringLiteral("压测");
-    SetPreviewsHidden(true);
-    DialogHook::activate();
+    const ReportBenchDesk desk(cluster);
     const QDate today = AppClock::now().date();
     std::printf("card business: %d records over 30 days, a week listed; unsettled fees: %d unsettled lines; %d rounds\n", records,
                 lines, rounds);
@@ -115,7 +102,7 @@ void Figures(const QStringList& args) {
                        p);
         });
         std::printf("card business list: %d rows, shown %s\n", rows, DialogHook::shown().isEmpty() ? "nothing else" : "a box");
-        printUptime();
+        reportMachineLoad();
         reportRatio("card business list, a week of 500,000 records", ms, bareMs);
         reportRatio("card business list against the view's bare select", ms, viewMs);
     }
@@ -139,7 +126,7 @@ void Figures(const QStringList& args) {
                        p);
         });
         std::printf("unsettled summary: %d rows, shown %s\n", rows, DialogHook::shown().isEmpty() ? "nothing else" : "a box");
-        printUptime();
+        reportMachineLoad();
         reportRatio("SP_SF_WJFYHZ over the unsettled lines", ms, bareMs);
     }
 }

@@ -3,6 +3,7 @@
 // same lines; the registration daily list over 100,000 registrations, its first rows and its last.
 //   incomereports_bench [--lines N] [--registrations N] [--rounds N]
 #include "benchcluster.h"
+#include "benchreports.h"
 #include "benchtiming.h"
 #include "foundation/appclock.h"
 #include "foundation/db/datamodule.h"
@@ -17,7 +18,6 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -29,10 +29,7 @@ namespace {
 // Documents of three lines each over the 30 days up to today in forty departments of two
 // branches, with their settlements (every fourth insured); registrations over the same days.
 void Fill(QSqlDatabase db, int lines, int registrations) {
-    QSqlQuery q(db);
-    auto run = [&q](const QString& sql) {
-        if (!q.exec(sql)) std::fprintf(stderr, "fill: %s\n", qPrintable(q.lastError().text()));
-    };
+    BenchFill run(db);
     const int docs = lines / 3;
     run(QStringLiteral("insert into XT_YYXX00 (YYID00, YYQC00, YYJC00, FLAG00) values ('001', '压测医院', '压测', '1'), ('002', '压测东院', '东院', '0')"));
     run(QStringLiteral("insert into BM_BMBM00 (BMBH00, BMMC00, YYID00, PXXH00) select 100 + g, '科室' || g,"
@@ -66,11 +63,6 @@ void Fill(QSqlDatabase db, int lines, int registrations) {
 }
 
 // The machine's load beside each figure: the ratios of a shared machine read against it.
-void printUptime() {
-    QProcess p;
-    p.start(QStringLiteral("uptime"), {});
-    if (p.waitForFinished(10000)) std::printf("uptime: %s", p.readAllStandardOutput().constData());
-}
 
 template <class W>
 void month(W& w, const QDate& today) {
@@ -91,12 +83,7 @@ void Figures(const QStringList& args) {
     if (!bare.isValid()) return;
     Fill(bare, lines, registrations);
     QSqlQuery(bare).exec(QStringLiteral("set jit = off"));
-    TfrmDB dataModule;
-    dataModule.ConnectMain(cluster.params());
-    LoginSession.OperatorId = 1;
-    LoginSession.HospitalShortName = QStringLiteral("压测");
-    SetPreviewsHidden(true);
-    DialogHook::activate();
+    const ReportBenchDesk desk(cluster);
     const QDate today = AppClock::now().date();
     const DbBinds period{{"d1", today.addDays(-29).toString("yyyyMMdd")}, {"d2", today.toString("yyyyMMdd")}};
     const QString lineWhere = QStringLiteral(" from SF_BRFY00 d join SF_FYMX00 m on m.DJH000 = d.DJH000"
@@ -130,7 +117,7 @@ void Figures(const QStringList& args) {
                                  QStringLiteral(" group by m.KDKS00, m.FPXMID"), period);
         });
         std::printf("department income: %d rows, shown %s\n", rows, DialogHook::shown().isEmpty() ? "nothing else" : "a box");
-        printUptime();
+        reportMachineLoad();
         reportRatio("department income, a month", ms, bareMs);
         stages(ms,
                QStringLiteral("call SP_SF_KSSRTJ(cast(:d1 as varchar), '00:00:00', cast(:d2 as varchar), '23:59:59',"
@@ -155,7 +142,7 @@ void Figures(const QStringList& args) {
                                  QStringLiteral(" group by m.FPXMID, d.BRFB00, d.JFLBID"), period);
         });
         std::printf("daily income: %d rows\n", rows);
-        printUptime();
+        reportMachineLoad();
         reportRatio("daily income, a month", ms, bareMs);
         // the same with how each line was settled, which the cash, card and insurance columns need
         const double settledMs = perRoundMs(rounds, [&] {
@@ -212,7 +199,7 @@ void Figures(const QStringList& args) {
         const double bareFirstMs = perRoundMs(rounds, [&] { bareSelect(bare, listSql + QStringLiteral(" limit 500"), period); });
         std::printf("registration list: first %d rows, all %d rows; the run %.1f ms, reading the rest %.1f ms\n", first, all,
                     firstMs, restMs);
-        printUptime();
+        reportMachineLoad();
         reportRatio("registration list, first rows (bare: its first 500)", firstMs, bareFirstMs);
         // the list's status line sums the whole period in the same run
         const double bareSummaryMs = perRoundMs(rounds, [&] {

@@ -4,6 +4,7 @@
 // store's text and stored in one unit) beside a bare multi-row INSERT of the same rows.
 //   insureddeclarations_bench [--documents N] [--detail N] [--rounds N]
 #include "benchcluster.h"
+#include "benchreports.h"
 #include "benchtiming.h"
 #include "foundation/appclock.h"
 #include "foundation/db/datamodule.h"
@@ -17,7 +18,6 @@
 
 #include <QApplication>
 #include <QDateEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -26,10 +26,7 @@
 namespace {
 
 void Fill(QSqlDatabase db, int documents) {
-    QSqlQuery q(db);
-    auto run = [&q](const QString& sql) {
-        if (!q.exec(sql)) std::fprintf(stderr, "fill: %s\n", qPrintable(q.lastError().text()));
-    };
+    BenchFill run(db);
     run(QStringLiteral("insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, FBBH00, YBLB00)"
                        " select g, 'BL' || g, '病人' || g, 3, 'A' from generate_series(1, 50000) g"));
     run(QStringLiteral("insert into SF_BRFY00 (DJH000, BRID00, JZDH00, HJJE00, MZH000, CZRQ00, CZSJ00, BRFB00)"
@@ -43,11 +40,6 @@ void Fill(QSqlDatabase db, int documents) {
     run(QStringLiteral("vacuum analyze"));
 }
 
-void printUptime() {
-    QProcess p;
-    p.start(QStringLiteral("uptime"), {});
-    if (p.waitForFinished(10000)) std::printf("uptime: %s", p.readAllStandardOutput().constData());
-}
 
 void Figures(const QStringList& args) {
     const int documents = BenchArg(args, "--documents", 200000);
@@ -59,12 +51,7 @@ void Figures(const QStringList& args) {
     if (!bare.isValid()) return;
     Fill(bare, documents);
     QSqlQuery(bare).exec(QStringLiteral("set jit = off"));
-    TfrmDB dataModule;
-    dataModule.ConnectMain(cluster.params());
-    LoginSession.OperatorId = 1;
-    LoginSession.HospitalShortName = QStringLiteral("压测");
-    SetPreviewsHidden(true);
-    DialogHook::activate();
+    const ReportBenchDesk desk(cluster);
     const QDate today = AppClock::now().date();
     const DbBinds period{{"d1", today.addDays(-29).toString("yyyyMMdd")}, {"d2", today.toString("yyyyMMdd")}};
     std::printf("insured declarations: %d fee documents over a month, a %d-row hand-over detail, %d rounds\n", documents, detail,
@@ -93,7 +80,7 @@ void Figures(const QStringList& args) {
         const TReportSql own = InsuredQueries::DeclarationSummary(period[0].second.toString(), period[1].second.toString());
         const double ownMs = perRoundMs(rounds, [&] { bareSelect(bare, own.sql, own.binds); });
         std::printf("declaration summary: %d rows, shown %s\n", rows, DialogHook::shown().isEmpty() ? "nothing else" : "a box");
-        printUptime();
+        reportMachineLoad();
         reportRatio("declaration summary, a month", ms, bareMs);
         reportRatio("declaration summary, its own SQL run bare", ownMs, bareMs);
     }
@@ -130,7 +117,7 @@ void Figures(const QStringList& args) {
         });
         std::printf("hand-over detail: %s rows stored\n",
                     qPrintable(bareColumn(bare, QStringLiteral("select count(*) from SF_XEXMMX where JJYWH = 'JJBENCH'")).value(0)));
-        printUptime();
+        reportMachineLoad();
         reportRatio("hand-over detail, 20,000 rows stored", ms, bareMs);
     }
 }

@@ -3,6 +3,7 @@
 // the filled grid, beside the bare aggregate of the same lines.
 //   itemincome_bench [--lines N] [--rounds N]
 #include "benchcluster.h"
+#include "benchreports.h"
 #include "benchtiming.h"
 #include "foundation/appclock.h"
 #include "foundation/db/datamodule.h"
@@ -15,7 +16,6 @@
 
 #include <QApplication>
 #include <QDateEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlError>
@@ -28,10 +28,7 @@ namespace {
 // Documents of three lines each over the 30 days up to today, each settled the same moment, in
 // forty departments ordering and executing; 200 fee items under twenty second-level items.
 void FillItemLines(QSqlDatabase db, int lines) {
-    QSqlQuery q(db);
-    auto run = [&q](const QString& sql) {
-        if (!q.exec(sql)) std::fprintf(stderr, "fill: %s\n", qPrintable(q.lastError().text()));
-    };
+    BenchFill run(db);
     const int docs = lines / 3;
     run(QStringLiteral("insert into BM_BMBM00 (BMBH00, BMMC00, PXXH00) select 100 + g, '科室' || g, g from generate_series(1, 40) g"));
     run(QStringLiteral("insert into bm_yyhsxm (BH0000, hxxmmc) select lpad(g::text, 2, '0'), '一级' || g from generate_series(1, 5) g"));
@@ -51,11 +48,6 @@ void FillItemLines(QSqlDatabase db, int lines) {
     run(QStringLiteral("vacuum analyze"));
 }
 
-void printLoad() {
-    QProcess p;
-    p.start(QStringLiteral("uptime"), {});
-    if (p.waitForFinished(10000)) std::printf("uptime: %s", p.readAllStandardOutput().constData());
-}
 
 void Figures(const QStringList& args) {
     const int lines = BenchArg(args, "--lines", 1000000);
@@ -66,12 +58,7 @@ void Figures(const QStringList& args) {
     if (!bare.isValid()) return;
     FillItemLines(bare, lines);
     QSqlQuery(bare).exec(QStringLiteral("set jit = off"));
-    TfrmDB dataModule;
-    dataModule.ConnectMain(cluster.params());
-    LoginSession.OperatorId = 1;
-    LoginSession.HospitalShortName = QStringLiteral("压测");
-    SetPreviewsHidden(true);
-    DialogHook::activate();
+    const ReportBenchDesk desk(cluster);
     const QDate today = AppClock::now().date();
     const DbBinds period{{"d1", today.addDays(-29).toString("yyyyMMdd")}, {"d2", today.toString("yyyyMMdd")}};
     std::printf("particular-item income: %d fee lines over a month, %d rounds\n", lines, rounds);
@@ -100,7 +87,7 @@ void Figures(const QStringList& args) {
                                         " and length(x.HSXMBH) >= 4 group by 1, 2"), period);
     });
     std::printf("particular-item income: %d rows, shown %s\n", rows, DialogHook::shown().isEmpty() ? "nothing else" : "a box");
-    printLoad();
+    reportMachineLoad();
     reportRatio("particular-item income (second level, all items, settlement time), a month", ms, bareMs);
 }
 

@@ -4,6 +4,7 @@
 // settlement and one row per settlement.
 //   settlementreports_bench [--settlements N] [--rounds N]
 #include "benchcluster.h"
+#include "benchreports.h"
 #include "benchtiming.h"
 #include "foundation/appclock.h"
 #include "foundation/db/datamodule.h"
@@ -15,7 +16,6 @@
 
 #include <QApplication>
 #include <QDateEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -25,10 +25,7 @@
 namespace {
 
 void Fill(QSqlDatabase db, int settlements) {
-    QSqlQuery q(db);
-    auto run = [&q](const QString& sql) {
-        if (!q.exec(sql)) std::fprintf(stderr, "fill: %s\n", qPrintable(q.lastError().text()));
-    };
+    BenchFill run(db);
     run(QStringLiteral("insert into XT_YYXX00 (YYID00, YYQC00, YYJC00, FLAG00) values ('001', '压测医院', '压测', '1')"));
     run(QStringLiteral("insert into BM_BMBM00 (BMBH00, BMMC00, YYID00) select 100 + g, '科室' || g, '001' from generate_series(1, 20) g"));
     run(QStringLiteral("insert into BM_YGBM00 (YGBH00, ZWXM00, XKH000, BMBH00, CZBZ00)"
@@ -70,12 +67,7 @@ void Figures(const QStringList& args) {
     if (!bare.isValid()) return;
     Fill(bare, settlements);
     QSqlQuery(bare).exec(QStringLiteral("set jit = off"));
-    TfrmDB dataModule;
-    dataModule.ConnectMain(cluster.params());
-    LoginSession.OperatorId = 1;
-    LoginSession.HospitalShortName = QStringLiteral("压测");
-    SetPreviewsHidden(true);
-    DialogHook::activate();
+    const ReportBenchDesk desk(cluster);
     const QDate today = AppClock::now().date();
     std::printf("insured settlement daily report: %d settlements of a month, %d rounds\n", settlements, rounds);
     TfrmZYSF_YBBRJS_RBB000 w;
@@ -108,9 +100,7 @@ void Figures(const QStringList& args) {
         bareSelect(bare, QStringLiteral("select j.*, y.*") + settled, p);
     });
     std::printf("settlements' tab: %d rows, shown %s\n", rows, DialogHook::shown().isEmpty() ? "nothing else" : "a box");
-    QProcess up;
-    up.start(QStringLiteral("uptime"), {});
-    if (up.waitForFinished(10000)) std::printf("uptime: %s", up.readAllStandardOutput().constData());
+    reportMachineLoad();
     reportRatio("insured settlement daily report, a month", ms, bareMs);
 }
 

@@ -4,6 +4,7 @@
 // bare GROUPING SETS query.
 //   workload_bench [--lines N] [--registrations N] [--year N] [--rounds N]
 #include "benchcluster.h"
+#include "benchreports.h"
 #include "benchtiming.h"
 #include "foundation/appclock.h"
 #include "foundation/db/datamodule.h"
@@ -15,7 +16,6 @@
 
 #include <QApplication>
 #include <QDateEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlError>
@@ -30,10 +30,7 @@ namespace {
 // Fee documents of three lines over the 30 days up to today by 200 doctors of forty departments;
 // the month's registrations with them, and a year's registrations before.
 void Fill(QSqlDatabase db, int lines, int registrations, int year) {
-    QSqlQuery q(db);
-    auto run = [&q](const QString& sql) {
-        if (!q.exec(sql)) std::fprintf(stderr, "fill: %s\n", qPrintable(q.lastError().text()));
-    };
+    BenchFill run(db);
     const int docs = lines / 3;
     run(QStringLiteral("insert into XT_YYXX00 (YYID00, YYQC00, YYJC00, FLAG00) values ('001', '压测医院', '压测', '1')"));
     run(QStringLiteral("insert into BM_BMBM00 (BMBH00, BMMC00, YYID00, PXXH00) select 100 + g, '科室' || g, '001', g from generate_series(1, 40) g"));
@@ -64,11 +61,6 @@ void Fill(QSqlDatabase db, int lines, int registrations, int year) {
     run(QStringLiteral("vacuum analyze"));
 }
 
-void printUptime() {
-    QProcess p;
-    p.start(QStringLiteral("uptime"), {});
-    if (p.waitForFinished(10000)) std::printf("uptime: %s", p.readAllStandardOutput().constData());
-}
 
 QString slot(const QDate& d, const char* t) { return d.toString("yyyyMMdd") + QString::fromLatin1(t); }
 
@@ -83,12 +75,7 @@ void Figures(const QStringList& args) {
     if (!bare.isValid()) return;
     Fill(bare, lines, registrations, year);
     QSqlQuery(bare).exec(QStringLiteral("set jit = off"));
-    TfrmDB dataModule;
-    dataModule.ConnectMain(cluster.params());
-    LoginSession.OperatorId = 1;
-    LoginSession.HospitalShortName = QStringLiteral("压测");
-    SetPreviewsHidden(true);
-    DialogHook::activate();
+    const ReportBenchDesk desk(cluster);
     const QDate today = AppClock::now().date();
     std::printf("doctor workload: %d fee lines, %d registrations over a month, %d before it, %d rounds\n", lines, registrations, year,
                 rounds);
@@ -132,7 +119,7 @@ void Figures(const QStringList& args) {
                        p);
         });
         std::printf("amount mode: %d rows, shown %s\n", rows, DialogHook::shown().isEmpty() ? "nothing else" : "a box");
-        printUptime();
+        reportMachineLoad();
         reportRatio("doctor workload, amount mode, three slots over a month", ms, bareMs);
 
         // a year of registrations by the three dimensions
@@ -155,7 +142,7 @@ void Figures(const QStringList& args) {
                        y);
         });
         std::printf("registration mode: %d rows, shown %s\n", rows, DialogHook::shown().isEmpty() ? "nothing else" : "a box");
-        printUptime();
+        reportMachineLoad();
         reportRatio("registration counts, a year", regMs, regBareMs);
     }
 }

@@ -12,3 +12,22 @@ begin
       from dual left join IC_YHXX00 c on c.ICKH00 = trim(p_card);
 end $$;
 CALL kv_grant('kv_card_journal', 'owner');
+
+-- The settlement window's card return: the patient's hospital card handed back with his balance is
+-- out of use from this settlement on ('3'), written in the settlement's unit with its journal row
+-- ('C', as the account window's return writes it), so the card reports count it among the cards
+-- taken back. Returns the cards returned (0 when the card is not the patient's own card in use).
+create function kv_sf_return_hospital_card(p_card text, p_brid numeric, p_operator numeric) returns integer
+language plpgsql as $$
+declare
+    v_card text := trim(coalesce(p_card, ''));
+begin
+    perform kv_require_family('charge', 'settlement');
+    update IC_YHXX00 set ZT0000 = '3' where ICKH00 = v_card and BRID00 = p_brid and ZT0000 = '1' and ICKLB0 = '0';
+    if not found then
+        return 0;
+    end if;
+    perform kv_card_journal(v_card, 'C', 0, kv_operator_or(p_operator));
+    return 1;
+end $$;
+CALL kv_grant('kv_sf_return_hospital_card', 'definer');

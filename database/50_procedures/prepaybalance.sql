@@ -41,6 +41,16 @@ begin
     select BQJC00 into v_open from SF_YJJYE0 where BRID00 = 0 and CZRQ00 = v_prev;
     if not found then
         select coalesce(sum(YEJE00), 0) into v_open from VW_SF_YJJLS0 where JFRQ00 < AS_CZRQ00;
+        -- the table's first day: the hospital's opening holds every earlier movement, so every
+        -- patient holding money gets his row too, or the by-patient lists would miss those who have
+        -- not moved since (a missed day later is filled by running the fill for it)
+        if not exists (select 1 from SF_YJJYE0 where BRID00 = 0 and CZRQ00 < AS_CZRQ00) then
+            insert into SF_YJJYE0 (BRID00, CZRQ00, CZSJ00, SQJC00, BRZJ00, BRJS00, BQJC00, YJJSR0, GRZHZF, TCJJZF, DZQBSR, DZQBTC)
+            select o.BRID00, AS_CZRQ00, '23:59:59', o.BAL, 0, 0, o.BAL, 0, 0, 0, 0, 0
+              from (select P.BRID00, sum(P.YEJE00) as BAL from VW_SF_YJJLS0 P where P.JFRQ00 < AS_CZRQ00
+                     group by P.BRID00 having sum(P.YEJE00) <> 0) o
+             where not exists (select 1 from SF_YJJYE0 Y where Y.CZRQ00 = AS_CZRQ00 and Y.BRID00 = o.BRID00);
+        end if;
     end if;
     insert into SF_YJJYE0 (BRID00, CZRQ00, CZSJ00, SQJC00, BRZJ00, BRJS00, BQJC00, YJJSR0, GRZHZF, TCJJZF, DZQBSR, DZQBTC)
     select 0, AS_CZRQ00, '23:59:59', v_open, coalesce(sum(BRZJ00), 0), coalesce(sum(BRJS00), 0),

@@ -1,6 +1,6 @@
 -- Public-medical account sheets to try 门诊记账单管理, 门诊记帐单查询 and the two dictionaries with:
---   categories 公医记帐单 (郑公医's kind 公医), 市公医记帐单 and 特困记帐单 (no certificate headers: once
---   one is kept, the card windows accept only certificate numbers that begin with a kept header);
+--   categories 公医记帐单 (郑公医's kind 公医), 市公医记帐单 and 特困记帐单 (the certificate headers are
+--   zz_accountbills.sql's, for the account-bill statistics);
 --   this month's invoices of 公医 patients 严公医, 钱公医, 孙公医 and 郑公医: 49 of them already on
 --   sheet 1 (第 1 组, one short of the 50 a sheet holds) and 8 more still free;
 --   the outpatient hand-in cut-off 17:00:00 on every weekday (12:00:00 at the weekend).

@@ -1,12 +1,19 @@
 -- Rows to try the public-medical and contract-unit statements, the fee change daily report, the
 -- fee-category changes and the operation log with:
---   a city public-medical patient 冯市医 with two invoices of today, not yet on a sheet (the 公医
---   patients' invoices and their sheet are in hospital_sheets_gf.sql; the demo keeps no
---   certificate heads, so that the card windows accept every certificate number);
+--   the certificate heads GY, GY52 (公医), SGY (市公医), GF and TY (公费): every demo certificate
+--   number begins with one of them, so the card windows, which then accept only numbers under a
+--   kept head, still take the demo patients' own;
+--   a city public-medical patient 冯市医 with two invoices of today, merged into sheet 1 of
+--   市公医记帐单 beside 公医记帐单's sheet 1 (the 公医 patients' invoices and that sheet are in
+--   hospital_sheets_gf.sql);
 --   three fee-category changes and log rows of several tables (a card change of 严公医's card, a
 --   table outside the list, a content with "%"). The fee change daily report reads today's demo
 --   reductions and discounts; refunds and corrections are what the desk's windows record.
 -- The contract units' patients, their fees and settlements are the registration demo's.
+insert into BM_GYZTWH (BRLB00, ZTBH00, WHR000, SFYX00, FBBH00) values
+    ('0', 'GY', 1, 'Y', 4), ('0', 'GY52', 1, 'Y', 4), ('0', 'SGY', 1, 'Y', 5), ('0', 'GF', 1, 'Y', 2), ('0', 'TY', 1, 'Y', 2)
+    on conflict do nothing;
+
 insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, BRCSRQ, FBBH00, YBLB00, BRGFZH) values
     (7401, 'MZ0000007401', '冯市医', '女', '19560606', 5, '0', 'SGY7401');
 insert into SF_JZB000 (JZDH00, PJH000, BRID00, JZRQ00, JZSJ00, CZY000, CZYXM0, CXJZDH, HJJE00, ZFJE00, JZJE00, FBBH00, YBLB00)
@@ -22,6 +29,15 @@ insert into SF_PJSYMX (PJH000, XMBH00, XMMC00, XMJE00, ZFBL00)
 select PJH000, 11, '西药费', 15.00, 0.2 from SF_PJSYQK where PJH000 between 7074000000001 and 7074000000002
 union all
 select PJH000, 16, '治疗费', BRZJE0 - 15.00, 0 from SF_PJSYQK where PJH000 between 7074000000001 and 7074000000002;
+do $$
+declare
+    v_sheet numeric := 0; v_group numeric; v_msg varchar; v_detail varchar;
+begin
+    call SP_SF_GYJZD_SAVE(2, to_char(current_date, 'YYYYMM'), 1, '', '7074000000001,7074000000002', '7401,7401',
+                          v_sheet, v_group, v_msg, v_detail);
+    if v_msg <> '' then raise exception 'demo city sheet: % %', v_msg, v_detail; end if;
+end $$;
+
 -- fee-category changes at the outpatient desk
 insert into BM_BRCZRZ (BRID00, BZ0000, CZRQ00, CZSJ00, CZY000, CZYXM0, OLDXX0, NEWXX0) values
     (5201, '门诊费别修改', to_char(current_date, 'YYYYMMDD'), '08:35:00', 1, '演示收费员', '自费', '公医'),

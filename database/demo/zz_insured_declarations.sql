@@ -72,10 +72,10 @@ values (97300101, 97300101, 96005, 1, '阿莫西林胶囊', 60.00, 30.00, 2, 'Y'
        (97300107, 97300105, 96005, 1, '阿莫西林胶囊', -60.00, 30.00, -2, 'Y', 11, 2101, 202, 2101, 0.1),
        (97300108, 97300106, 96101, 1, '胸部CT平扫', 120.00, 120.00, 1, 'Y', 13, 2101, 201, 2101, 0);
 
--- the personal-account parts (payment method 8)
+-- the settlement's payment lines, the personal-account part by method 8 (no prepayment movement)
 insert into SF_BRJFB0 (DJH000, XH0000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JFBZ00, JFCZY0, CZYXM0, JZDH00)
-values (97300101, 1, 973001, 1, 44.00, to_char(localtimestamp, 'YYYYMMDD'), '09:10:00', 8, '医保个人帐户', '1', 1, '演示收费员', 97300101),
-       (97300101, 2, 973001, 1, 36.00, to_char(localtimestamp, 'YYYYMMDD'), '09:10:00', 1, '现金', '1', 1, '演示收费员', 97300101);
+values (97300101, 1, 973001, 0, 44.00, to_char(localtimestamp, 'YYYYMMDD'), '09:10:00', 8, '医保个人帐户', '0', 1, '演示收费员', 97300101),
+       (97300101, 2, 973001, 0, 36.00, to_char(localtimestamp, 'YYYYMMDD'), '09:10:00', 1, '现金', '0', 1, '演示收费员', 97300101);
 
 -- an insured inpatient's settlement with ten days, of which family-bed care
 insert into ZY_BRXXB0 (ZYID00, BRID00, RYRQ00, CYRQ00)

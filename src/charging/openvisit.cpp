@@ -70,6 +70,9 @@ void chooseDisease(const QString& dialogClass, const QString& personText, TSchem
         const bool selected = d->property("SelectedDiseaseCode").isValid();
         visit.DiseaseCode = d->property(selected ? "SelectedDiseaseCode" : "DiseaseCode").toString();
         visit.ApprovalNo = d->property(selected ? "SelectedApprovalNo" : "ApprovalNo").toString();
+        // the employees' dialog gives the chosen disease's check class back
+        const QVariant checkClass = d->property("CheckClass");
+        if (checkClass.isValid()) visit.CheckItemClass = checkClass.toString();
     }
     delete d;
 }
@@ -82,17 +85,23 @@ QString pairValue(const TBridgeRow& row, const QString& name) {
 
 }  // namespace
 
-bool RunDistrictScheme(bool residents, const QVariantMap& visit, QString& personText) {
+bool StartDistrictBridge(bool residents) {
     ISchemeBridges& b = SchemeBridges();
     bool& ready = residents ? b.HnBridgeReady : b.HnHisBridgeReady;
+    if (ready) return true;
+    const bool table = residents ? b.LoadHnBridgeFunctionTable() : b.LoadHnHisFunctionTable();
+    if (!table) return false;
+    if (!(residents ? b.InitHnBridge() : b.InitHnHisBridge())) return false;
+    residents ? b.LoadHnBridgeDiseaseCodes() : b.LoadHnHisDiseaseCodes();
+    ready = true;
+    return true;
+}
+
+bool RunDistrictScheme(bool residents, const QVariantMap& visit, QString& personText, const QString& kind,
+                       const QString& subScheme) {
+    ISchemeBridges& b = SchemeBridges();
     TSchemeVisit& sv = residents ? ResidentSchemeVisit : EmployeeSchemeVisit;
-    if (!ready) {
-        const bool table = residents ? b.LoadHnBridgeFunctionTable() : b.LoadHnHisFunctionTable();
-        if (!table) return false;
-        if (!(residents ? b.InitHnBridge() : b.InitHnHisBridge())) return false;
-        residents ? b.LoadHnBridgeDiseaseCodes() : b.LoadHnHisDiseaseCodes();
-        ready = true;
-    }
+    if (!StartDistrictBridge(residents)) return false;
     sv.IdNumber = field(visit, "BRZJBH").trimmed();
     if (sv.IdNumber.isEmpty()) {
         QString typed;
@@ -155,9 +164,10 @@ bool RunDistrictScheme(bool residents, const QVariantMap& visit, QString& person
     b.BridgeResultTable.clear();
     // the scheme's day is the server's, not the workstation's
     if (!call(2, QStringLiteral("1001"), GetServerDateText(QStringLiteral("YYYYMMDD")))) return false;
-    sv.VisitCategory = residents ? QStringLiteral("12") : QStringLiteral("13");
+    sv.VisitCategory = !kind.isEmpty() ? kind : residents ? QStringLiteral("12") : QStringLiteral("13");
     sv.CheckItemClass = QStringLiteral("0");
-    chooseDisease(residents ? QStringLiteral("TfrmMZSF_pyjmyb_tsbz") : QStringLiteral("TfrmMZSF_pyyb_tsbz"), personText, sv);
+    chooseDisease(residents ? QStringLiteral("TfrmMZSF_pyjmyb_tsbz") : QStringLiteral("TfrmMZSF_pyyb_tsbz"),
+                  subScheme.isEmpty() ? personText : subScheme, sv);
     return true;
 }
 

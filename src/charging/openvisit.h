@@ -27,8 +27,14 @@ struct TAccountReadValues {
 
 // The residents' (true) or employees' scheme flow of a visit: the bridge started once, the identity
 // number, the insured person (4002), the approvals (1001) and the disease choice into
-// ResidentSchemeVisit or EmployeeSchemeVisit; false when the opening stops.
-bool RunDistrictScheme(bool residents, const QVariantMap& visit, QString& personText);
+// ResidentSchemeVisit or EmployeeSchemeVisit; false when the opening stops. `kind`: the visit class
+// the context takes (empty: "12" residents', "13" the employees' limited items); `subScheme`, when
+// given, goes to the disease dialog in the place of the person text.
+bool RunDistrictScheme(bool residents, const QVariantMap& visit, QString& personText, const QString& kind = QString(),
+                       const QString& subScheme = QString());
+// Starts a district bridge once per run (table, initialisation, diseases); false after the
+// wrappers' own message.
+bool StartDistrictBridge(bool residents);
 
 // A scheme's fee-entry window from the window registry; nullptr (and "该医保接口的费用登记窗口尚未安装!")
 // when the class is not installed.

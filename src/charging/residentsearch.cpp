@@ -51,18 +51,12 @@ void TfrmMZSF_FYXX00_Search_pyjmmt::OpenSelectedVisit() {
             ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("挂的号别，不能进行收费！"), IconInformation);
             return;
         }
-        if (GetCS(QStringLiteral("SF_SFQYPYJMYBJK"), QStringLiteral("N")) != QLatin1String("Y") ||
-            !text("YBMC00").contains(QStringLiteral("番禺居民医保"))) {
-            ShowCaptionedBox(QStringLiteral("错误"), QStringLiteral("未开启番禺居民医保接口或非番禺居民医保病人，不可在本处操作!"), IconError);
-            return;
-        }
-        if (!AskYesNo(QStringLiteral("该病人为番禺居民医保病人,确定要进行门特项目登记？"), QStringLiteral("提示"))) return;
-        QString person;
-        if (!RunDistrictScheme(true, visit, person)) return;
-        TfrmMZSF_FYXX00_REG000* w = CreateSchemeFeeEntryWindow(QStringLiteral("TfrmMZSF_FYXX00_REG000_pyjmmt"));
+        if (!PassesSchemeGate(visit)) return;
+        if (!RunScheme(visit)) return;
+        TfrmMZSF_FYXX00_REG000* w = CreateFeeEntryWindow();
         if (!w) return;
         // the hand-over in its order; the card read of the general search has no part here
-        FillFeeEntryWindow(w, visit, Mode, RegistrationRestriction, TypedCardNo, TAccountReadValues(), QStringLiteral("pyjmmt"));
+        FillFeeEntryWindow(w, visit, Mode, RegistrationRestriction, TypedCardNo, TAccountReadValues(), HandOverScheme());
         w->show();
         // the search stays open for the next patient, behind the fee window it opened
         QWidget* top = w->window();
@@ -78,6 +72,24 @@ void TfrmMZSF_FYXX00_Search_pyjmmt::OpenSelectedVisit() {
     } catch (const EDatabaseError& e) {
         ShowDbError(QStringLiteral("错误"), QStringLiteral("打开病人信息失败"), e.message());
     }
+}
+
+bool TfrmMZSF_FYXX00_Search_pyjmmt::PassesSchemeGate(const QVariantMap& visit) {
+    if (GetCS(QStringLiteral("SF_SFQYPYJMYBJK"), QStringLiteral("N")) != QLatin1String("Y") ||
+        !visit.value(QStringLiteral("YBMC00")).toString().contains(QStringLiteral("番禺居民医保"))) {
+        ShowCaptionedBox(QStringLiteral("错误"), QStringLiteral("未开启番禺居民医保接口或非番禺居民医保病人，不可在本处操作!"), IconError);
+        return false;
+    }
+    return AskYesNo(QStringLiteral("该病人为番禺居民医保病人,确定要进行门特项目登记？"), QStringLiteral("提示"));
+}
+
+TfrmMZSF_FYXX00_REG000* TfrmMZSF_FYXX00_Search_pyjmmt::CreateFeeEntryWindow() const {
+    return CreateSchemeFeeEntryWindow(QStringLiteral("TfrmMZSF_FYXX00_REG000_pyjmmt"));
+}
+
+bool TfrmMZSF_FYXX00_Search_pyjmmt::RunScheme(const QVariantMap& visit) {
+    QString person;
+    return RunDistrictScheme(true, visit, person);
 }
 
 KAVREL_REGISTER_WINDOW(TfrmMZSF_FYXX00_Search_pyjmmt, [](const TWindowRequest& r) {

@@ -4,6 +4,8 @@
 // the approvals, the disease choice) and opened in the special-item window.
 #include "charging/visitsearch.h"
 
+class TfrmMZSF_FYXX00_REG000;
+
 class TfrmMZSF_FYXX00_Search_pyjmmt : public TfrmMZSF_FYXX00_Search {
     Q_OBJECT
 public:
@@ -15,6 +17,14 @@ public:
 
 protected:
     QString SchemeCaption() const override { return QStringLiteral("查找(番禺居民门特)病人 -> 收费处理"); }
+    // The scheme's gate and question; false ends the opening (after its message, if any).
+    virtual bool PassesSchemeGate(const QVariantMap& visit);
+    // The scheme's person, approvals and disease choice; false ends the opening.
+    virtual bool RunScheme(const QVariantMap& visit);
+    // The fee-entry window the visit goes to (nullptr after its message when not installed), and
+    // its hand-over's scheme word.
+    virtual TfrmMZSF_FYXX00_REG000* CreateFeeEntryWindow() const;
+    virtual QString HandOverScheme() const { return QStringLiteral("pyjmmt"); }
 
 private:
     QPointer<QWidget> lastOpened_;

@@ -188,7 +188,8 @@ TfrmMZSF_pyyb_tsbz::TfrmMZSF_pyyb_tsbz(QWidget* parent) : TfrmRootModel(parent) 
 QLineEdit* TfrmMZSF_pyyb_tsbz::field(const QString& name) const { return findChild<QLineEdit*>(name); }
 
 void TfrmMZSF_pyyb_tsbz::ShowPersonAndApprovals(const QString& context) {
-    ContextText = context;
+    SubSchemeKind = context;
+    CheckClass = QStringLiteral("0");
     RichEdit1->setPlainText(context);
     for (const char* name : {"GMSFHM", "ZKBH", "XM", "DWMC", "CSRQ", "JBYILCBRQ", "JBYILKBJE", "BCYLKBJE"})
         field(QStringLiteral("ed") + QString::fromLatin1(name))->setText(valueOf(InsuredPersonFields, QString::fromLatin1(name)));
@@ -217,9 +218,12 @@ void TfrmMZSF_pyyb_tsbz::btnSelectClick() {
         const QString code = valueOf(row, QStringLiteral("BZDM")).trimmed();
         const QString approval = valueOf(row, QStringLiteral("TZDXSPH")).trimmed();
         ISchemeBridges& b = SchemeBridges();
+        QString checkClass = QStringLiteral("0");
         if (EmployeeSchemeVisit.VisitCategory == u"22") {
-            EmployeeSchemeVisit.CheckItemClass = b.GetHnHisDiseaseCheckClass(code);
-            if (EmployeeSchemeVisit.CheckItemClass == u"0" && ContextText != QStringLiteral("番禺门特")) {
+            // a disease the table does not class counts as class "0"
+            checkClass = b.GetHnHisDiseaseCheckClass(code).trimmed();
+            if (checkClass.isEmpty()) checkClass = QStringLiteral("0");
+            if (checkClass == u"0" && SubSchemeKind != QStringLiteral("番禺门特")) {
                 ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("只能选择放化疗或抗排异的病种！"), IconWarning);
                 return;
             }
@@ -229,6 +233,7 @@ void TfrmMZSF_pyyb_tsbz::btnSelectClick() {
             return;
         DiseaseCode = code;
         ApprovalNo = approval;
+        CheckClass = checkClass;
         accept();
         return;
     }

@@ -51,11 +51,16 @@ class TfrmMZSF_pyyb_tsbz : public TfrmRootModel {
     Q_OBJECT
     Q_PROPERTY(QString DiseaseCode MEMBER DiseaseCode)
     Q_PROPERTY(QString ApprovalNo MEMBER ApprovalNo)
+    Q_PROPERTY(QString CheckClass MEMBER CheckClass)
+    Q_PROPERTY(QString SubSchemeKind MEMBER SubSchemeKind)
 public:
     explicit TfrmMZSF_pyyb_tsbz(QWidget* parent = nullptr);
 
     QString DiseaseCode, ApprovalNo;  // the outputs
-    QString ContextText;
+    // For a visit of class "22": the chosen disease's check class (bm_pybzbm), "0" when none.
+    QString CheckClass = QStringLiteral("0");
+    // The text the caller gave: the particular search's sub-scheme ("番禺门特", "番禺放化疗检查").
+    QString SubSchemeKind;
 
     QListWidget* CheckListBox1 = nullptr;
     QPushButton* btnSelect = nullptr;

@@ -581,15 +581,17 @@ bool returnCitizenCard(const TSettlementWindowState& s, TSettlementOutcome& out)
 }
 
 // The hospital card given back with the balance is out of use from this settlement on (returned,
-// '3'), as the card return of the account window leaves it; its recycling after the commit takes
-// only such a card.
+// '3'), as the card return of the account window leaves it, with its card-business journal row;
+// its recycling after the commit takes only such a card.
 void markHospitalCardReturned(const TSettlementWindowState& s) {
     DbQuery& q = dm().qryGeneral;
     q.Close();
-    q.SetSql(QStringLiteral("update IC_YHXX00 set ZT0000 = '3' where ICKH00 = :k and BRID00 = :b and ZT0000 = '1' and ICKLB0 = '0'"));
+    q.SetSql(QStringLiteral("select kv_sf_return_hospital_card(:k, cast(:b as numeric), cast(:op as numeric))"));
     q.Bind(QStringLiteral("k"), s.CardNo.trimmed());
     q.Bind(QStringLiteral("b"), s.PatientId);
-    q.ExecSQL();
+    q.Bind(QStringLiteral("op"), LoginSession.OperatorId);
+    q.Open();
+    q.Close();
 }
 
 }  // namespace

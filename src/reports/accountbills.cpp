@@ -26,6 +26,7 @@
 #include <QStatusBar>
 #include <QTimeEdit>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 const QString abKMoney = QStringLiteral("#,##0.00");
@@ -279,7 +280,8 @@ TfrmMZSF_SGYSBB_TJ0000::TfrmMZSF_SGYSBB_TJ0000(QMdiArea* area) : ReportWindow(ab
     ExtraRow()->addWidget(rbSGY);
     ExtraRow()->addWidget(rbSHGY);
     ExtraRow()->addStretch();
-    TopRows()->addWidget(new QLabel(QStringLiteral("统计结果列表:"), this));
+    // the list's label stands right above the list
+    TopRows()->insertWidget(std::max(0, TopRows()->indexOf(grid)), new QLabel(QStringLiteral("统计结果列表:"), this));
     // another group closes the result, as a changed date does
     connect(rbSGY, &QRadioButton::toggled, this, [this] { CloseResult(); });
 }
@@ -352,10 +354,11 @@ TReportSpec abBillStatisticsDeclaration(const QString& objectName, const QString
     s.designedColumns = false;
     s.printCaption = QStringLiteral("打印");
     s.specialPrint = false;
-    // every amount of the result as money; the bill count as it comes
+    // every amount of the result as money; the bill count a whole number ("19", not "19.00")
     s.fieldFormat = [](const QString& field) {
         const QString f = field.toUpper();
-        return f == u"GHKS50" || f == u"SFXM50" || f == u"FZHMC0" ? QString() : abKMoney;
+        if (f == u"GHKS50" || f == u"SFXM50") return QStringLiteral("0");
+        return f == u"FZHMC0" ? QString() : abKMoney;
     };
     return s;
 }
@@ -620,6 +623,8 @@ TReportSpec abUnitSummaryDeclaration(TfrmMZSF_GZSGYB_TJ0000* self) {
             }
         }
     };
+    // the amounts as they come; the invoice count a whole number ("2", not "2.00")
+    s.fieldFormat = [](const QString& field) { return field.toUpper() == u"SFXM78" ? QStringLiteral("0") : QString(); };
     s.plainGridPrint = true;
     s.listLabels = [](const ReportWindow& w, TGridReportHost& host) { host.SetCaption(QStringLiteral("lblYY"), abDatesLine(w)); };
     s.listTitle = [](const ReportWindow& w) { return abShortName() + w.Spec().caption; };
@@ -684,7 +689,10 @@ TReportSpec abUnitFeeDeclaration(const QString& objectName, const QString& capti
         self->totalText_ = AccountBillQueries::TotalText(Money::fromDbText(q.Field(0).AsString()));
         q.Close();
     };
-    s.afterRun = [self](ReportWindow& w) { w.SetStatusText(self->totalText_); };
+    s.afterRun = [self](ReportWindow& w) {
+        FitReportColumns(w.grid);  // record numbers and names whole
+        w.SetStatusText(self->totalText_);
+    };
     s.listLabels = [self](const ReportWindow&, TGridReportHost& host) {
         host.SetCaption(QStringLiteral("qrlbHJJE00_L"), self->totalText_.trimmed());
         host.SetCaption(QStringLiteral("qrlbHJJE00_V"), QString());

@@ -183,6 +183,14 @@ TReportSpec staffWorkloadReport(TFrmMZSF_BB_SFYGZLTJ* self) {
     s.columnSetup = true;
     s.specialPrint = false;
     s.writesResults = true;
+    // the counts whole ("21", not "21.00"); the amounts as they come
+    s.fieldFormat = [](const QString& field) {
+        static const QStringList counts = {QStringLiteral("发票项目数"), QStringLiteral("票据张数"), QStringLiteral("办卡量"),
+                                           QStringLiteral("病历本数"), QStringLiteral("挂号次数"), QStringLiteral("结算次数"),
+                                           QStringLiteral("预交金收款票据数"), QStringLiteral("预交金退款票据数"),
+                                           QStringLiteral("建卡次数")};
+        return counts.contains(field) ? QStringLiteral("0") : QString();
+    };
     s.listInRun = [self](ReportWindow& w, DbQuery& q) -> std::optional<TReportSql> {
         const TReportPeriod p = w.Period();
         TReportSql r;

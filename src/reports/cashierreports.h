@@ -129,6 +129,7 @@ private:
     int runKind_ = 0;          // the kind of the shown result's run
     QString runKindText_;
     qint64 batch_ = 0;
+    bool printOn_ = false;  // a run had rows since the moment last changed
 };
 
 class TFrmMZSF_WJSFYHZ : public TFrmMZSF_WJSFYCX {

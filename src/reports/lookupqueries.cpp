@@ -547,7 +547,12 @@ void TfrmMZSF_BRJSCX::CentreChanged() {
 }
 
 void TfrmMZSF_BRJSCX::LoadItems() {
-    if (!ckFPMX->isChecked() || !qryResult->Active() || qryResult->IsEmpty()) return;
+    if (!ckFPMX->isChecked() || !qryResult->Active()) return;
+    // a run without rows shows no settlement's items
+    if (qryResult->IsEmpty()) {
+        sgFPMX->clearContents();
+        return;
+    }
     // the rows changing inside a run: the run loads them once it is over
     if (dm().ReportConnection(false).inTransaction()) return;
     const int row = std::max(grid->currentIndex().row(), 0);

@@ -92,7 +92,12 @@ TReportSpec unsettledReport(TFrmMZSF_WJSFYCX* self, bool summary) {
         r.binds.append({QStringLiteral("lvID0000"), self->batch_});
         return r;
     };
-    s.afterRun = [self](ReportWindow&) { self->LabelColumns(); };
+    s.afterRun = [self](ReportWindow& w) {
+        self->LabelColumns();
+        // a run without rows leaves the print as it was
+        self->printOn_ = self->printOn_ || !w.qryResult->IsEmpty();
+        w.BtnPrint->setEnabled(self->printOn_);
+    };
     s.ownListPrint = [self](ReportWindow& w) {
         PrintGrid(w.grid, self->PrintTitle(), self->MomentLine(),
                   QStringLiteral("分管院长:       科主任:       制单:") + LoginSession.OperatorName +
@@ -137,9 +142,13 @@ TFrmMZSF_WJSFYCX::TFrmMZSF_WJSFYCX(QMdiArea* area, bool summary)
             const QSignalBlocker b(edFromTime);
             edFromTime->setTime(cut.time());
         }
+        printOn_ = false;
         BtnPrint->setEnabled(false);
     });
-    connect(edFromTime, &QTimeEdit::timeChanged, this, [this] { BtnPrint->setEnabled(false); });
+    connect(edFromTime, &QTimeEdit::timeChanged, this, [this] {
+        printOn_ = false;
+        BtnPrint->setEnabled(false);
+    });
 }
 
 void TFrmMZSF_WJSFYCX::FillDefaults() {

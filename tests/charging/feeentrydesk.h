@@ -8,10 +8,24 @@
 #include "foundation/ui/printerhelpers.h"
 #include "invoicelayout.h"
 
+#include <QAbstractButton>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTest>
 
 namespace feeentrydesk {
+
+// Answers a box as a cashier does: Yes (or its only button) for `yes`, else No where it has one.
+inline void AnswerBox(QMessageBox* box, bool yes) {
+    QAbstractButton *accept = nullptr, *decline = nullptr;
+    for (QAbstractButton* b : box->buttons()) {
+        const auto role = box->buttonRole(b);
+        if (role == QMessageBox::YesRole || role == QMessageBox::AcceptRole) accept = b;
+        if (role == QMessageBox::NoRole || role == QMessageBox::RejectRole) decline = b;
+    }
+    QAbstractButton* pick = yes || !decline ? (accept ? accept : box->buttons().value(0)) : decline;
+    if (pick) pick->click();
+}
 
 // Pinyin input, numbered invoices from the cashier's book, the invoice layout the printing tests
 // use and documents switching to their printer; `validDays` the days a registration stays valid.

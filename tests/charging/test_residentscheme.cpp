@@ -204,15 +204,7 @@ protected:
             if (auto* box = qobject_cast<QMessageBox*>(d)) {
                 desk_.asked << box->text();
                 if (desk_.atBox) desk_.atBox(box);
-                QAbstractButton *yes = nullptr, *no = nullptr;
-                for (QAbstractButton* b : box->buttons()) {
-                    const auto role = box->buttonRole(b);
-                    if (role == QMessageBox::YesRole || role == QMessageBox::AcceptRole) yes = b;
-                    if (role == QMessageBox::NoRole || role == QMessageBox::RejectRole) no = b;
-                }
-                const bool answer = desk_.answers.isEmpty() ? true : desk_.answers.takeFirst();
-                QAbstractButton* pick = answer || !no ? (yes ? yes : box->buttons().value(0)) : no;
-                if (pick) pick->click();
+                feeentrydesk::AnswerBox(box, desk_.answers.isEmpty() ? true : desk_.answers.takeFirst());
                 return;
             }
             if (auto* dlg = qobject_cast<TfrmMZSF_pyjmyb_tsbz*>(d)) {

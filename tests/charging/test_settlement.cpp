@@ -13,11 +13,14 @@
 #include "foundation/paths.h"
 #include "platform/ickdll/ickdll.h"
 #include "foundation/session.h"
+#include "foundation/ui/dbgrid.h"
+#include "foundation/ui/inputeditbde.h"
 #include "foundation/ui/messages.h"
 #include "foundation/ui/printerhelpers.h"
 #include "printing/printframe.h"
 #include "charging/settlementrules.h"
 #include "charging/settlementwindow.h"
+#include "reports/cashierreports.h"
 #include "accounts/prepaywindow.h"
 #include "foundation/db/dbconnection.h"
 #include "shell/mainwindow.h"
@@ -37,6 +40,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimeEdit>
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QTableWidget>
@@ -66,6 +70,7 @@ void resetDemoPatients() {
         " delete from SF_BRFY00 where BRID00 in (9731, 9732);"
         " delete from SF_BRXXB0 where BRID00 in (9731, 9732);"
         " delete from SF_BRZHXX where BRID00 in (9731, 9732);"
+        " delete from IC_YWLS00 where ICKH00 in ('1000007000731', '1000007000732');"
         " delete from IC_YHXX00 where BRID00 in (9731, 9732) or ICKH00 in ('1000007000731', '1000007000732');"
         " delete from BM_BRXXB0 where BRID00 in (9731, 9732);"));
     testdb::exec(QString::fromUtf8(demo.readAll()));
@@ -481,6 +486,43 @@ TEST_F(Settlement, CardReturnWaitsForTheOtherAccounts) {
     s.Mode = SettleMode::Clear;  // a clearing leaves the other account alone
     DialogHook::clear();
     EXPECT_TRUE(RunSettlementUnit(s, true, P).committed) << messages().toStdString();
+}
+
+// The hospital card handed back with the balance is the card business's return: its journal row is
+// written in the settlement's unit, so the card statistics count it among the cards taken back; a
+// settlement that is refused leaves neither the return nor its row.
+TEST_F(Settlement, CardReturnIsCountedAmongTheCardsTakenBack) {
+    const auto takenBack = [] {
+        TfrmMZSF_ICKH00_QKTJ00 w;
+        w.SetUpDefaults();
+        w.edFromDate->setDate(QDate::currentDate());
+        w.edToDate->setDate(QDate::currentDate());
+        if (w.edFromTime) w.edFromTime->setTime(QTime(0, 0, 0));
+        if (w.edToTime) w.edToTime->setTime(QTime(23, 59, 59));
+        w.picker->setText(QStringLiteral("演示收费员"));
+        w.BtnQuery->click();
+        const TGridQuery& r = *w.qryResult;
+        return r.RecordCount() == 0 ? 0 : r.Field(0, r.FieldIndex(QStringLiteral("HSSL"))).AsString().toInt();
+    };
+    const int before = takenBack();
+    DialogHook::clear();
+    testdb::exec("update SF_BRZHXX set SFDJ00 = '1' where BRID00 = 9731 and JFLBID = 1");  // the refund refused
+    TSettlementWindowState refused = loaded(9731, SettleMode::ReturnCard);
+    refused.CardNo = QStringLiteral("1000007000731");
+    EXPECT_FALSE(RunSettlementUnit(refused, true, P).committed);
+    EXPECT_EQ(q("select ZT0000 from IC_YHXX00 where ICKH00 = '1000007000731'"), "1");
+    EXPECT_EQ(q("select count(*) from IC_YWLS00 where ICKH00 = '1000007000731'"), "0");
+    testdb::exec("update SF_BRZHXX set SFDJ00 = '0' where BRID00 = 9731 and JFLBID = 1");
+    DialogHook::clear();
+    TSettlementWindowState s = loaded(9731, SettleMode::ReturnCard);
+    s.CardNo = QStringLiteral(" 1000007000731 ");
+    ASSERT_TRUE(RunSettlementUnit(s, true, P).committed) << messages().toStdString();
+    EXPECT_EQ(q("select ZT0000 from IC_YHXX00 where ICKH00 = '1000007000731'"), "3");
+    EXPECT_EQ(q("select string_agg(concat(YWCZ00, ':', BRID00, ':', YGBH00, ':', FSJE00, ':', CZRQ00), ',') from IC_YWLS00"
+                " where ICKH00 = '1000007000731'"),
+              "C:9731:1:0.00:" + QDate::currentDate().toString("yyyyMMdd"));
+    EXPECT_EQ(takenBack(), before + 1);
+    expectInvariants(9731);
 }
 
 // A refund the account refuses undoes the settlement with it: the unit is whole or absent.

@@ -137,12 +137,15 @@ TEST_F(CardReads, Lookups) {
     EXPECT_EQ(GetInsuredBirthDate("440100800215123", "0"), QDate(1980, 2, 15));
     EXPECT_EQ(GetInsuredBirthDate("44010019800230123X", "40").year(), QDate::currentDate().year() - 40);
     EXPECT_EQ(GetInsuredBirthDate("Y0001", "").year(), QDate::currentDate().year());
-    EXPECT_EQ(CheckPublicMedicalCertNo(QStringLiteral("公费"), "GF001"), 1);  // no headers kept yet
-    EXPECT_EQ(CheckPublicMedicalCertNo(QStringLiteral("公费"), " "), 0);
-    testdb::exec("insert into BM_GYZTWH (BRLB00, ZTBH00, FBBH00) values ('G', 'SZ', 2)");
-    EXPECT_EQ(CheckPublicMedicalCertNo(QStringLiteral("公费"), "SZ123"), 1);
-    EXPECT_EQ(CheckPublicMedicalCertNo(QStringLiteral("公费"), "GF001"), 0);
-    testdb::exec("delete from BM_GYZTWH");
+    {
+        testdb::KeptTables kept({"BM_GYZTWH"});  // the demo's heads come back afterwards
+        testdb::exec("delete from BM_GYZTWH");
+        EXPECT_EQ(CheckPublicMedicalCertNo(QStringLiteral("公费"), "GF001"), 1);  // no headers kept
+        EXPECT_EQ(CheckPublicMedicalCertNo(QStringLiteral("公费"), " "), 0);
+        testdb::exec("insert into BM_GYZTWH (BRLB00, ZTBH00, FBBH00) values ('G', 'SZ', 2)");
+        EXPECT_EQ(CheckPublicMedicalCertNo(QStringLiteral("公费"), "SZ123"), 1);
+        EXPECT_EQ(CheckPublicMedicalCertNo(QStringLiteral("公费"), "GF001"), 0);
+    }
 }
 
 // The front database: settings beside the program, the password unscrambled from XT_DBMS00.

@@ -1,7 +1,8 @@
 // The public-medical statements and the contract units' statements over a day of their own
 // (2019-04-10): every total agrees with the bare rows to the cent, the appended "合  计" row never
 // counts a total row twice, the captions follow the invoice items and the accounting levels, the
-// five-row blocks of the group sheet, and a split settlement's amount counted once.
+// five-row blocks of the group sheet, and a split settlement's amount counted once; then the
+// demo's month of public-medical sheets as a new user finds them.
 #include "foundation/db/datamodule.h"
 #include "foundation/loadedparameters.h"
 #include "foundation/parametercache.h"
@@ -10,6 +11,7 @@
 #include "foundation/ui/gridhelpers.h"
 #include "foundation/ui/inputeditbde.h"
 #include "foundation/ui/messages.h"
+#include "printing/gridreport.h"
 #include "reports/accountbills.h"
 #include "previewpages.h"
 #include "shownboxes.h"
@@ -17,9 +19,11 @@
 #include "windowshot.h"
 
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -149,6 +153,17 @@ TEST_F(AccountBills, ReimbursementListTotalsEachPatientsInvoicesAndMarksTheTotal
     w.SetUpDefaults();
     EXPECT_EQ(w.edFromDate->date(), w.edToDate->date());
     EXPECT_TRUE(w.rbSGY->isChecked());
+    {
+        // the list's label right above the list
+        w.resize(900, 500);
+        w.show();
+        QApplication::processEvents();
+        QLabel* label = nullptr;
+        for (QLabel* l : w.findChildren<QLabel*>())
+            if (l->text() == u"统计结果列表:") label = l;
+        ASSERT_TRUE(label);
+        EXPECT_LE(label->geometry().bottom(), w.grid->geometry().top());
+    }
     day(w);
     run(w);
     // provincial: the two 公医 patients, then the total
@@ -303,6 +318,13 @@ TEST_F(AccountBills, UnitSummaryCaptionsByTheLevelOfTheLastRun) {
     EXPECT_EQ(cell(w.qryResult, 2, "SFXM79"), m("select sum(JZJE00) from SF_FYMX00 where DJH000 in (974201, 974202)"));
     EXPECT_EQ(cell(w.qryResult, 2, "SFXM80"), m("select sum(ZFJE00) from SF_FYMX00 where DJH000 in (974201, 974202)"));
     EXPECT_EQ(cell(w.qryResult, 0, "SFXM78"), Money::fromDbText("2")) << "the split settlement's two receipts";
+    {
+        // the count shows and prints whole, the amounts as they come
+        const GridPrintSource printed(w.grid);
+        const int count = FindGridColumnIndex(w.grid, "SFXM78");
+        EXPECT_EQ(FormatAmount(Money::fromDbText(printed.Text(0, count)), printed.Mask(count)), "2");
+        EXPECT_TRUE(printed.Mask(FindGridColumnIndex(w.grid, "XMHJ00")).isEmpty());
+    }
     EXPECT_EQ(text(w.qryResult, 0, "BRZJBH"), "440101197001010011");
     EXPECT_EQ(column(w.grid, "SFXM13")->Title(), "检查费");
     EXPECT_EQ(cell(w.qryResult, 0, "SFXM13"), Money::fromDbText("30.10"));
@@ -348,6 +370,11 @@ TEST_F(AccountBills, UnitFeeReportTotalsTheAmountInItsStatusText) {
     EXPECT_EQ(cell(w.qryResult, 0, "JMJE00"), Money::fromDbText("1.00"));
     EXPECT_EQ(w.StatusText(), "合计:50.10 元");
     EXPECT_TRUE(w.btnShow->isEnabled());
+    // a changed date closes the result; the run's total text stays until the next run
+    w.edToDate->setDate(kDay.addDays(1));
+    EXPECT_FALSE(w.qryResult->Active());
+    EXPECT_EQ(w.StatusText(), "合计:50.10 元");
+    w.edToDate->setDate(kDay);
     // the afternoon only: the morning's document is outside the moments
     w.edFromTime->setTime(QTime(12, 0));
     run(w);
@@ -449,6 +476,93 @@ TEST_F(AccountBills, ThePrintsCarryTheirTitlesPeriodsAndTheTotalText) {
     EXPECT_TRUE(all.contains("单位：元"));
     EXPECT_TRUE(pages.writePdf("/tmp/b74-reimbursement.pdf"));
     LoadedParameters = saved;
+}
+
+// ---------------------------------------------------------------- the demo's month of sheets
+// The account-bill statistics as a new user finds them on the demo: the month's sheets of 公医记帐单
+// and 市公医记帐单 grouped by the demo's certificate heads and laid out in one block per sheet, the
+// sums against the sheets' own invoices (the fixture's day in 2019 stays outside the month).
+
+// 合并时间 from the 1st of the month, as the README has the user set it
+void demoMonth(ReportWindow& w) {
+    const QDate today = QDate::currentDate();
+    w.edFromDate->setDate(QDate(today.year(), today.month(), 1));
+    w.edToDate->setDate(today);
+    DialogHook::clear();
+    w.BtnQuery->click();
+    ASSERT_TRUE(DialogHook::shown().isEmpty()) << ShownBoxes().toStdString();
+}
+int demoRowOf(const TGridQuery* r, const QString& first) {
+    for (int i = 0; i < r->RecordCount(); ++i)
+        if (r->Field(i, 0).AsString() == first) return i;
+    return -1;
+}
+// the invoices on the sheets of a category merged this month
+QString demoSheetInvoices(int category, const QString& also = QStringLiteral("true")) {
+    return QStringLiteral(" from SF_PJSYQK p join SF_GYJZDH h on h.GYJZD0 = p.GYJZD0 left join BM_BRXXB0 b on b.BRID00 = p.BRID00"
+                          " where h.JZDLB0 = %1 and h.HBRQ00 between to_char(date_trunc('month', current_date), 'YYYYMMDD')"
+                          " and to_char(current_date, 'YYYYMMDD') and p.PJZT00 = '0' and %2")
+        .arg(category)
+        .arg(also);
+}
+
+TEST_F(AccountBills, TheMonthsSheetsCountUnderTheDemosHeads) {
+    TFrmMZSF_GYJZDTJZT w;
+    w.FillCheckList();
+    w.SetUpDefaults();
+    for (const char* head : {"GY", "GY52", "SGY", "GF", "TY"})
+        EXPECT_EQ(w.CheckList_BRLB->findItems(QString::fromLatin1(head), Qt::MatchExactly).size(), 1) << head;
+    demoMonth(w);
+    const TGridQuery* r = w.qryResult;
+    struct Head {
+        const char* head;
+        const char* numbers;  // the certificate numbers the head takes (the longest head first)
+    } heads[] = {{"GY52", "b.BRGFZH like 'GY52%'"},
+                 {"GY", "b.BRGFZH like 'GY%' and b.BRGFZH not like 'GY52%'"},
+                 {"SGY", "b.BRGFZH like 'SGY%'"}};
+    for (const Head& h : heads) {
+        SCOPED_TRACE(h.head);
+        const int row = demoRowOf(r, QString::fromLatin1(h.head));
+        ASSERT_GE(row, 0);
+        const QString both = demoSheetInvoices(1, h.numbers) + QStringLiteral(" union all select p.PJH000") + demoSheetInvoices(2, h.numbers);
+        EXPECT_EQ(cell(r, row, "GHKS50"), m("select count(*) from (select p.PJH000" + both + ") x"));
+        EXPECT_EQ(cell(r, row, "XMHJ00"),
+                  m("select sum(s.XMJE00) from SF_PJSYMX s where s.PJH000 in (select p.PJH000" + both + ")"));
+        EXPECT_GT(cell(r, row, "XMHJ00"), Money());
+    }
+    EXPECT_EQ(cell(r, demoRowOf(r, "SGY"), "XMHJ00"), Money::fromDbText("90.00")) << "冯市医's two invoices";
+    // the bill count prints as a whole number, the amounts as money
+    const GridPrintSource printed(w.grid);
+    const int count = FindGridColumnIndex(w.grid, QStringLiteral("GHKS50")), amount = FindGridColumnIndex(w.grid, QStringLiteral("XMHJ00"));
+    const int sgy = demoRowOf(r, "SGY");
+    EXPECT_EQ(FormatAmount(Money::fromDbText(printed.Text(sgy, count)), printed.Mask(count)), "2");
+    EXPECT_EQ(FormatAmount(Money::fromDbText(printed.Text(sgy, amount)), printed.Mask(amount)), "90.00");
+    const int total = r->RecordCount() - 1;
+    EXPECT_EQ(r->Field(total, 0).AsString(), "合  计");
+    EXPECT_EQ(cell(r, total, "XMHJ00"),
+              m("select sum(s.XMJE00) from SF_PJSYMX s where s.PJH000 in (select p.PJH000" + demoSheetInvoices(1) +
+                " union all select p.PJH000" + demoSheetInvoices(2) + ")"));
+    EXPECT_TRUE(w.BtnPrint->isEnabled());
+    SaveWindowShot(w, "c74-by-head.png");
+}
+
+TEST_F(AccountBills, EachSheetOfTheMonthIsABlockAndTheCitySheetStandsAlone) {
+    TFrmMZSF_GYJZDTJZB w;
+    w.FillCheckList();
+    w.SetUpDefaults();
+    demoMonth(w);
+    const TGridQuery* r = w.qryResult;
+    ASSERT_EQ(r->RecordCount(), 3) << "公医记帐单's sheet, 市公医记帐单's sheet, the total";
+    EXPECT_EQ(w.sheet.RowCount(), 15);
+    SaveWindowShot(w, "c74-by-group.png");
+    const auto found = w.CheckList_BRLB->findItems(QStringLiteral("市公医记帐单"), Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    found.first()->setCheckState(Qt::Checked);
+    demoMonth(w);
+    ASSERT_EQ(r->RecordCount(), 2);
+    EXPECT_EQ(w.sheet.Text(1, 1), "组号:1    记帐单数量：2    单位:元");
+    EXPECT_EQ(w.sheet.Text(4, 1), "总金额:90.00 自付金额：6.00 实际记帐：84.00");
+    EXPECT_EQ(cell(r, 1, "XMHJ00"), m("select sum(s.XMJE00) from SF_PJSYMX s where s.PJH000 in (select p.PJH000" + demoSheetInvoices(2) + ")"));
 }
 
 }  // namespace test_accountbills

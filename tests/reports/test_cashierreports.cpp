@@ -8,9 +8,11 @@
 #include "foundation/session.h"
 #include "foundation/ui/dbgrid.h"
 #include "foundation/ui/expandcombobox.h"
+#include "foundation/ui/gridhelpers.h"
 #include "foundation/ui/inputeditbde.h"
 #include "foundation/ui/messages.h"
 #include "previewpages.h"
+#include "printing/gridreport.h"
 #include "printing/printframe.h"
 #include "reports/cashierreports.h"
 #include "shownboxes.h"
@@ -192,6 +194,15 @@ TEST_F(CashierReports, StaffWorkloadTakesTheSqlRouteOnlyForPT) {
             EXPECT_EQ(text(r, mine, "合计金额"),
                       q("select sum(HJJE00)::numeric(16,2) from sf_jzb000 j where coalesce(j.JZY000, j.CZY000) = 1 and (j.JZRQ00, j.JZSJ00)"
                         " between ('" + day(-6) + "', '00:00:00') and ('" + day(0) + "', '23:59:59')"));
+            // the counts show and print whole
+            const GridPrintSource printed(w.grid);
+            for (const char* count : {"发票项目数", "票据张数", "办卡量"}) {
+                const int c = FindGridColumnIndex(w.grid, QString::fromUtf8(count));
+                EXPECT_EQ(FormatAmount(Money::fromDbText(printed.Text(mine, c)), printed.Mask(c)),
+                          Money::fromDbText(text(r, mine, QString::fromUtf8(count))).toString(0))
+                    << count;
+            }
+            EXPECT_TRUE(printed.Mask(FindGridColumnIndex(w.grid, "合计金额")).isEmpty());
             continue;
         }
         // only staff of kind "3": the two 周敏 in one row, the demo cashier not at all
@@ -561,6 +572,27 @@ TEST_F(Unsettled, QueryRowsPerPatientCaptionsAndTitleKeepTheRunsKind) {
     EXPECT_EQ(printed.title, "示范一院门诊病人未结算费用查询(二级核算项目)");
     EXPECT_EQ(printed.period, "统计时间:" + date(0).toString("yyyy-MM-dd") + " 13:00:00");
     EXPECT_TRUE(printed.note.startsWith("分管院长:       科主任:       制单:演示收费员 出纳：      会计：      复核：       制表时间:"));
+}
+
+// A moment before any fee still reads its total row (0.00), so the print stays on; a changed
+// moment turns it off until the next run.
+TEST_F(Unsettled, AMomentWithoutFeesKeepsThePrintOnItsTotalRow) {
+    TFrmMZSF_WJSFYCX w;
+    w.FillDefaults();
+    EXPECT_FALSE(w.BtnPrint->isEnabled()) << "off until a run";
+    w.edFromDate->setDate(QDate(1990, 1, 1));
+    w.edFromTime->setTime(QTime(0, 0, 0));
+    ASSERT_EQ(q("select count(*) from SF_BRFY00 where CZRQ00 <= '19900101'"), "0");
+    w.BtnQuery->click();
+    ASSERT_TRUE(DialogHook::shown().isEmpty()) << ShownBoxes().toStdString();
+    ASSERT_EQ(w.qryResult->RecordCount(), 1);
+    EXPECT_EQ(w.qryResult->DisplayText(0, "GHRQ00"), "合计");
+    EXPECT_EQ(Money::fromDbText(text(*w.qryResult, 0, "XMHJ00")), Money());
+    EXPECT_TRUE(w.BtnPrint->isEnabled());
+    w.edFromTime->setTime(QTime(0, 0, 1));
+    EXPECT_FALSE(w.BtnPrint->isEnabled());
+    w.BtnQuery->click();
+    EXPECT_TRUE(w.BtnPrint->isEnabled());
 }
 
 }  // namespace test_cashierreports

@@ -310,6 +310,12 @@ TEST_F(Lookups, SettlementQueryFiltersByTheListsAndShowsTwentyFourItemsFourARow)
     EXPECT_EQ(w.Spec().listTitle(w), "示范一院门诊病人结算情况表");
     EXPECT_TRUE(w.Spec().specialPeriod(w).startsWith("结算时间:2019-05-20 00:00:00至2019-05-20 23:59:59"));
     SaveWindowShot(w, "b74-settlements.png");
+    // a period without settlements: no items of an earlier run's row stay
+    ASSERT_NE(w.sgFPMX->item(0, 0), nullptr);
+    day(w, QDate(2001, 1, 1), QDate(2001, 1, 1));
+    run(w);
+    EXPECT_TRUE(w.qryResult->IsEmpty());
+    EXPECT_EQ(w.sgFPMX->item(0, 0), nullptr);
 }
 
 TEST(LookupFilterLine, FollowsTheChosenListsTexts) {

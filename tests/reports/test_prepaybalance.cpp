@@ -72,6 +72,11 @@ Money columnSum(const TGridQuery* rows, const char* field, int from = 0) {
     return s;
 }
 
+struct LatePatientRow {
+    Money opening, closing;
+    bool found = false;
+};
+
 class Balance : public DbTest {
 protected:
     static void SetUpTestSuite() {
@@ -381,6 +386,50 @@ TEST_F(Balance, AccountListingAgreesWithTheAccounts) {
     EXPECT_EQ(s.title, "示范一院病人账户信息统计表");
     EXPECT_EQ(s.period, "统计时间:" + AppClock::now().date().toString("yyyy-MM-dd"));
     EXPECT_TRUE(s.note.startsWith("审核人:_________    制表人: 演示收费员"));
+}
+
+// The daily table started after years of deposits: the patients who have not moved since are in
+// the by-patient lists with their balances, which sum to the total.
+TEST_F(Balance, FillStartingLateKeepsPatientsWhoHaveNotMoved) {
+    testdb::exec("create table kv_saved_yjjye0 as select * from SF_YJJYE0; delete from SF_YJJYE0;"
+                 " insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, BRCSRQ, FBBH00)"
+                 "  values (979901, 'R979901', '钱老', '男', '19500101', 1);"
+                 " insert into SF_BRZHXX (BRID00, JFLBID, ZYE000, XJYE00) values (979901, 1, 12.34, 12.34);"
+                 " insert into SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, JFBZ00, CZYXM0)"
+                 "  values (nextval('SQ_SF_BRJFB0_DJH000'), 979901, 1, 12.34, '20000101', '10:00:00', 1, '0', '演示收费员')");
+    const auto byPatient = [&](int from, int to) {
+        LatePatientRow rows;
+        TfrmMZSF_YJJYE0_MXBB00 w;
+        period(w, from, to);
+        w.ckBRXS->click();
+        w.BtnQuery->click();
+        const TGridQuery* r = w.qryResult;
+        for (const char* f : {"SQJC00", "BQJC00"}) EXPECT_EQ(columnSum(r, f, 1), cell(r, 0, f)) << f;
+        for (int i = 1; i < r->RecordCount(); ++i)
+            if (r->Field(i, r->FieldIndex("BRBLH0")).AsString() == "R979901")
+                rows.opening = cell(r, i, "SQJC00"), rows.closing = cell(r, i, "BQJC00"), rows.found = true;
+        return rows;
+    };
+    for (int d : {-4, -3}) testdb::exec(QString("call SP_SF_YJJYE0_FILL('%1', null)").arg(day(d)));
+    {
+        SCOPED_TRACE("first days");
+        const auto p = byPatient(-3, -3);
+        EXPECT_TRUE(p.found);
+        EXPECT_EQ(p.opening, Money::fromFen(1234));
+        EXPECT_EQ(p.closing, Money::fromFen(1234));
+    }
+    // he spends it all on a day the job missed, and the missed day is filled after the next
+    testdb::exec("insert into SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, JFBZ00, CZYXM0)"
+                 " values (nextval('SQ_SF_BRJFB0_DJH000'), 979901, 1, -12.34, '" + day(-2) + "', '09:00:00', 19, '5', '演示收费员')");
+    for (int d : {-1, -2, -1}) testdb::exec(QString("call SP_SF_YJJYE0_FILL('%1', null)").arg(day(d)));
+    {
+        SCOPED_TRACE("after the missed day");
+        const auto p = byPatient(-1, -1);
+        EXPECT_FALSE(p.found) << "nothing left and nothing moved";
+    }
+    testdb::exec("delete from SF_BRJFB0 where BRID00 = 979901; delete from SF_BRZHXX where BRID00 = 979901;"
+                 " delete from BM_BRXXB0 where BRID00 = 979901;"
+                 " delete from SF_YJJYE0; insert into SF_YJJYE0 select * from kv_saved_yjjye0; drop table kv_saved_yjjye0");
 }
 
 // The nightly fill: the same rows when run again, finished days only, openings chained.

@@ -19,6 +19,8 @@ const QSet<QString> kWindowsToCome = {
     "TFRMMZSF_GTYB_BRXX",            // railway scheme patient data
     "TFRMYJ_XMSQ",                   // medical-technology order entry for the fee desk
     "TFRMYJ_XMWH",                   // medical-technology order change for the fee desk
+    "TFRMMZSF_FYXX00_REG000_PYMT",     // employee radiotherapy and chemotherapy check fee entry
+    "TFRMMZSF_FYXX00_REG000_PYMTNEW",  // employee particular-disease fee entry
 };
 
 struct Asked {

@@ -12,6 +12,7 @@
 //            rows=N                every dataset has N rows (0: none; negative or huge: so told)
 //            and the common keys of bridgesim.h (slowms, nonul, nongbk, message)
 //     [f<no>.<v>]                  instead of [f<no>] when the last parameter's value is v
+//     [f<no>.<id>]                 before that, when the parameter GMSFHM is id (a person's own)
 //     [journal] off=1              no journal (timings)
 //   A hand-over (2201) the scenario gives no JJYWH gets one of its own.
 //   A submission (2018) the scenario gives no JSYWH gets one of its own; ZYZJE, when not given, is
@@ -41,6 +42,7 @@ struct Instance {
     int rows = 0;
     std::string message = "实例已创建";
     std::vector<std::string> params;     // the values put, in order
+    std::vector<std::string> paramNames; // their names
     long long rowFen = 0;                // the item rows' JE, summed
     std::map<std::string, std::string> made;  // values this run made up (JSYWH, ZYZJE, ...)
 };
@@ -102,9 +104,21 @@ Instance* find(int h) {
     return it == g_instances.end() ? nullptr : &it->second;
 }
 
+// A person's own answers: [f<no>.<GMSFHM>] when the call names the person and the scenario has
+// that section (the person queries' 4002 and 1001 of someone other than the demo's default).
+std::string personSection(const Instance& in) {
+    for (size_t k = 1; k < in.params.size() && k < in.paramNames.size(); ++k)
+        if (simkit::Lower(in.paramNames[k]) == "gmsfhm" && !in.params[k].empty()) {
+            const std::string own = "f" + in.funcno + "." + in.params[k];
+            return in.sc.hasSection(own) ? own : std::string();
+        }
+    return std::string();
+}
+
 // [f<no>.<v>], where v is the last parameter's value, answers instead of [f<no>] when present
 // (the hand-over's 2205 asks for the summary with 1 and the detail with 2).
 std::string section(const Instance& in) {
+    if (const std::string own = personSection(in); !own.empty()) return own;
     const std::string plain = "f" + in.funcno;
     if (in.params.size() > 1 && in.sc.hasSection(plain + "." + in.params.back())) return plain + "." + in.params.back();
     return plain;
@@ -158,7 +172,9 @@ HNHIS_EXPORT int PutParam(int h, const HNHIS_PARAM* params, int lastIndex, int c
     }
     if (count > 0) in->funcno = bridgesim::In(params[0].Value);
     in->params.clear();
+    in->paramNames.clear();
     for (int k = 0; k < count; ++k) in->params.push_back(bridgesim::In(params[k].Value));
+    for (int k = 0; k < count; ++k) in->paramNames.push_back(bridgesim::In(params[k].Name));
     const int r = bridgesim::Step(in->sc, "putparam", 1);
     if (r != 1) in->message = bridgesim::FailMessage(in->sc, "PutParam");
     return r;
