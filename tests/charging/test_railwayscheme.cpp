@@ -109,7 +109,7 @@ protected:
         in.patientId = patient;
         in.visitId = patient;
         in.subSchemeCode = QString::fromLatin1(sub);
-        in.name = QStringLiteral("李广铁");
+        in.name = QStringLiteral("钟广铁");
         in.cardNo = QStringLiteral("GT-P9");
         in.balanceText = QStringLiteral("188.50");
         in.diagnosisCode = QStringLiteral("GT-J06");
