@@ -106,7 +106,10 @@ protected:
 // The demo numbers its invoices from the books: the fee desk shows DEMO's next number from his
 // book and his charge prints it, the number the README names.
 TEST_F(DemoBooks, TheDemoCashiersChargePrintsTheNextNumberOfHisBook) {
-    testdb::exec("update BM_PJLYQK set PJDQH0 = '1000010' where PJLYID = 1");
+    // the demo's first number, unless charges of this program took it already
+    const QString next = testdb::scalar(
+        "select greatest(1000010, coalesce(max(PJXH00::numeric), 0) + 1)::text from SF_PJSYQK where PJLYID = 1 and PJXH00 ~ '^[0-9]+$'");
+    testdb::exec("update BM_PJLYQK set PJDQH0 = '" + next + "' where PJLYID = 1");
     const TLoadedParameters kept = LoadedParameters;
     const TLoginIniSettings keptIni = LoginIniSettings;
     LoadParameters();
@@ -115,17 +118,17 @@ TEST_F(DemoBooks, TheDemoCashiersChargePrintsTheNextNumberOfHisBook) {
     LoadedParameters = kept;
     LoginIniSettings = keptIni;
     EXPECT_EQ(numbering, "1");
-    EXPECT_EQ(shown, "1000010");  // what the fee-entry window shows as its invoice number
+    EXPECT_EQ(shown, next);  // what the fee-entry window shows as its invoice number
     TChargeRequest r = cash(false);
     r.invoiceSerial = shown;
     const TChargeResult res = SaveChargeOnServer(r);
     ASSERT_TRUE(res.ok) << (res.step + res.userMessage + res.systemMessage).toStdString();
-    EXPECT_EQ(res.invoiceSerial, "1000010");
+    EXPECT_EQ(res.invoiceSerial, next);
     ExecSql("Commit");
     EXPECT_EQ(testdb::scalar("select q.PJXH00 from SF_PJSYQK q join SF_JZB000 s on s.PJH000 = q.PJH000 where s.JZDH00 = " +
                              QString::number(res.settlementNo)),
-              "1000010");
-    EXPECT_EQ(testdb::scalar("select PJDQH0 from BM_PJLYQK where PJLYID = 1"), "1000011");
+              next);
+    EXPECT_EQ(testdb::scalar("select PJDQH0 from BM_PJLYQK where PJLYID = 1"), QString::number(next.toLongLong() + 1));
 }
 
 TEST_F(Charge, CashChargeWritesDocumentSettlementInvoiceAndPaymentInOneUnit) {

@@ -101,7 +101,8 @@ TEST_F(FeeEntry, SetUpOffersCashOnlyAndTheInvoiceBook) {
     ASSERT_EQ(w->AccountCombo()->count(), 1);
     EXPECT_EQ(w->AccountCombo()->itemText(0), "门诊费用");
     EXPECT_EQ(w->AccountCategory, 0);
-    EXPECT_EQ(w->Edit("edFPXH00")->text(), "1000010");  // the demo cashier's book
+    // the demo cashier's book, wherever earlier charges of this program left it
+    EXPECT_EQ(w->Edit("edFPXH00")->text(), testdb::scalar("select PJDQH0 from BM_PJLYQK where PJLYID = 1"));
     EXPECT_TRUE(w->Edit("edFPXH00")->isReadOnly());
 
     // A card holder may also use the prepayment account, in the table's key order.
