@@ -490,6 +490,7 @@ TEST_F(EmployeeMt, EachMenuEntryChargesItsVisitThroughTheSearch) {
         w->ImportDocument(QString::fromLatin1(c.docNo), QString::fromLatin1(c.kind));
         w->PriceRow();
         EXPECT_EQ(w->Edit("edHJJE00")->text(), c.total) << mtBoxes();
+        SaveWindowShot(*w, c.items > 0 ? "employee-disease-from-search.png" : "employee-checks-from-search.png");
         QFile::remove(sim_.file("hnhisbridge-sim.log"));
         drive();
         submit(w);
