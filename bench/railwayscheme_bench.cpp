@@ -44,7 +44,7 @@ Submission submit() {
     });
     dm().RunShortTransaction([&](DbQuery& q) {
         StoredProc p(QStringLiteral("SP_SF_GTYBDJ_REG000"));
-        p.In("AD_JLID00", s.journalId).In("AD_BRID00", 9960).In("AS_BRXM00", QStringLiteral("李广铁"))
+        p.In("AD_JLID00", s.journalId).In("AD_BRID00", 9960).In("AS_BRXM00", QStringLiteral("钟广铁"))
             .In("AS_PYWLSH", QString::number(s.docNo)).In("AS_PBZDM0", QStringLiteral("GT-J06")).In("AS_PGRBH0", QStringLiteral("GT-P1"))
             .In("AS_PSFZH0", QString()).In("AS_PBXH00", QString()).In("AS_PWYXLH", s.serial).In("AD_PZJE00", "90")
             .In("AD_PTCJJ0", "54").In("AD_PGRZH0", "18");
@@ -61,7 +61,7 @@ Submission submit() {
 TChargeRequest tenLines(const Submission& s) {
     TChargeRequest r;
     r.patientId = 9960;
-    r.name = QStringLiteral("李广铁");
+    r.name = QStringLiteral("钟广铁");
     r.sex = QStringLiteral("男");
     r.registrationNo = QStringLiteral("0");
     r.accountName = QStringLiteral("门诊费用");

@@ -34,6 +34,8 @@ insert into SF_FYMX00 (DJH000, XMBH00, HJJE00, XH0000, XMMC00, XMDW00, XMDJ00, X
     (9731002, 1007, 15.00, 1, '血常规', '次', 15, 1, 15.00, 15),
     (9731003, 1002, 25.00, 1, '心电图', '次', 25, 1, 25.00, 13);
 
--- The demo's self-paying patients may return their card at the settlement.
+-- The demo's self-paying patients may return their card at the settlement (the parameter's own
+-- row, 'N', is there already).
+update XT_XTCS00 set VALUE0 = 'Y' where NAME00 = 'SF_ZFJSSFYXQZHTK';
 insert into XT_XTCS00 (NAME00, VALUE0)
 select 'SF_ZFJSSFYXQZHTK', 'Y' where not exists (select 1 from XT_XTCS00 where NAME00 = 'SF_ZFJSSFYXQZHTK');

@@ -1,5 +1,5 @@
 -- The railway fee desk: a 广铁医保 patient per sub-scheme, each with a visit today and a diagnosis.
--- 广铁普通 (李广铁, 000000009960) opens with F5 (SF_SFQYGTYBJK on, the card read of the railway
+-- 广铁普通 (钟广铁, 000000009960) opens with F5 (SF_SFQYGTYBJK on, the card read of the railway
 -- simulator) and brings a prescription of the shelf package 参术苓颗粒 (three components sent
 -- to the scheme); 门慢 (张广铁, 000000009961, diagnosis not mapped: the chronic visit sends its
 -- particular disease instead) and 门特 (王广铁, 000000009962) open from their searches or from the
@@ -17,7 +17,7 @@ insert into XT_ICD900 (ICD900, JBMC00, PYSM00, WBSM00, GTICD9) values
 
 insert into BM_BRFBB0 (FBBH00, FBMC00) values (98, '广铁医保') on conflict do nothing;
 insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, BRCSRQ, FBBH00, YBLB00, BRZJBH) values
-    (9960, 'MZ0000009960', '李广铁', '男', '19700101', 98, '0', '440100197001010011'),
+    (9960, 'MZ0000009960', '钟广铁', '男', '19700101', 98, '0', '440100197001010011'),
     (9961, 'MZ0000009961', '张广铁', '女', '19650505', 98, '0', '440100196505050022'),
     (9962, 'MZ0000009962', '王广铁', '男', '19580808', 98, '0', '440100195808080033');
 insert into SF_BRXXB0 (GHID00, GHH000, BRID00, LBBH00, GHRQ00, GHSJ00, GHKS00, GHLB00, THBZ00, GHYXTS, FBBH00, GHY000,
@@ -28,7 +28,7 @@ insert into SF_BRXXB0 (GHID00, GHH000, BRID00, LBBH00, GHRQ00, GHSJ00, GHKS00, G
 insert into YS_BRZDXX (GHH000, ICD900) values
     ('000000009960', 'J06.900'), ('000000009961', 'E11.900'), ('000000009962', 'I10.x00');
 
--- 李广铁's prescription: two bags of the shelf package, 张广铁's and 王广铁's one each; its components under the railway mapping
+-- 钟广铁's prescription: two bags of the shelf package, 张广铁's and 王广铁's one each; its components under the railway mapping
 insert into BM_YBSFDY (SFXMID, SFYP00, YBZXLB, YBXMBH, YBFPXM, YBFPMC, SFYBXM, SFSX00, FBBH00) values
     (61085, 'Y', 'GT', 'GTZC061085', '11', '中成药费', 'Y', '1', 98),
     (61027, 'Y', 'GT', 'GTZY061027', '12', '中草药费', 'Y', '1', 98),

@@ -227,7 +227,7 @@ bool THandoverRun::Cancel(const THandover& h) const {
     return true;
 }
 
-bool THandoverRun::ResolvePending(const THandover& h, bool toCancel) const {
+bool THandoverRun::ResolvePending(const THandover& h, bool toCancel, QString* resolved) const {
     QString typed;
     if (!ShowInputDialog(QStringLiteral("该费用汇总统计(截止日期") + h.cutoff +
                              QStringLiteral(")未收到医保的交接业务号,请输入医保的交接业务号(医保未生成时留空)"),
@@ -251,6 +251,7 @@ bool THandoverRun::ResolvePending(const THandover& h, bool toCancel) const {
     }
     THandover known = h;
     known.number = typed.trimmed();
+    if (resolved) *resolved = known.number;
     known.state = QStringLiteral("N");
     return toCancel ? Cancel(known) : FetchSummaryAndDetails(known.number);
 }
@@ -450,11 +451,12 @@ void THandoverWindow::btnSBBMXBClick() {
         return;
     }
     bool ok = false;
-    if (h.state == u"P") ok = run_.ResolvePending(h, false);
+    QString number = h.number;  // the list comes back on it, a pending one by the number typed
+    if (h.state == u"P") ok = run_.ResolvePending(h, false, &number);
     else ok = run_.FetchSummaryAndDetails(h.number);
     LoadHandovers();
     if (ok) ShowCaptionedBox(QStringLiteral("提示"), sheets_.refetchDone, IconInformation);
-    SelectHandover(h.number);
+    SelectHandover(number);
 }
 
 void THandoverWindow::btnTSDYClick() {

@@ -85,7 +85,8 @@ public:
     bool Cancel(const THandover& h) const;
     // A pending hand-over: completed with the number the operator has from the scheme (then
     // fetched or cancelled), or, with no number, dropped when the operator confirms the scheme made none.
-    bool ResolvePending(const THandover& h, bool toCancel) const;
+    // `resolved` gets the number typed, when one was.
+    bool ResolvePending(const THandover& h, bool toCancel, QString* resolved = nullptr) const;
 
 private:
     bool call(const TCall& c, const QStringList& values) const;

@@ -40,6 +40,13 @@ int PgTextRows(const QString& text, int tableWidth) {
     return gbk::byteLength(text) / c + 1;
 }
 
+// Lines of a bold 16-point title in a table of TW width units: a byte takes about 450 units at
+// that size (310 at the subtitle's 11), at least one line.
+int PgTitleLines(const QString& text, int tableWidth) {
+    const int c = std::max(1, tableWidth / 450);
+    return std::max(1, (int(gbk::byteLength(text)) + c - 1) / c);
+}
+
 }  // namespace
 
 bool FillGridSheet(TSheetModel& sheet, const TGridData& in, TPrivateReportInfo& info) {
@@ -98,7 +105,9 @@ bool FillGridSheet(TSheetModel& sheet, const TGridData& in, TPrivateReportInfo& 
         return &cell;
     };
     if (hasTitle) {
-        sheet.SetRowHeight(1, 600);
+        // a title wider than a narrow table wraps: its row grows by a line of 600 for each, or the
+        // first line is cut off at the top
+        sheet.SetRowHeight(1, 600 * PgTitleLines(in.Title, tw));
         sheet.SetRowHeight(2, 400);
         mergedRow(1, in.Title, 16, Qt::AlignHCenter)->format.bold = true;
     }

@@ -253,7 +253,8 @@ void TFrmMZSF_YLFYKZQK::FinishTyping(bool keep) {
 }
 
 bool TFrmMZSF_YLFYKZQK::KeyPressed(int key, const QString& text) {
-    const bool digit = text.size() == 1 && (text[0].isDigit() || text[0] == u'.');
+    // ASCII digits only: a full-width digit would read as 0
+    const bool digit = text.size() == 1 && ((text[0] >= u'0' && text[0] <= u'9') || text[0] == u'.');
     const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
     if (!digit && !enter && key != Qt::Key_Backspace && key != Qt::Key_Escape) return false;
     if (!qryResult->Active() || qryResult->IsEmpty()) return false;

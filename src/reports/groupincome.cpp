@@ -249,7 +249,7 @@ namespace {
 const TPatientListKind kRetiredCadres{QStringLiteral("FrmZYSF_TJ_BYLXBRTJBR"), QStringLiteral("本院离休病人统计（按病人）"),
                                       QStringLiteral("SP_SF_BRLXBRTJ"), QStringLiteral("门诊本院离休病人统计（按病人）")};
 const TPatientListKind kForeignAffairs{QStringLiteral("FrmZYSF_TJ_BYWSZLTJBR"), QStringLiteral("本院外事诊疗病人统计（按病人）"),
-                                       QStringLiteral("SP_SF_BRWSZLTJ"), QStringLiteral("本院外事诊疗病人统计(按病人)")};
+                                       QStringLiteral("SP_SF_BRWSZLTJ"), QStringLiteral("本院外事诊疗病人统计(按病人)"), true};
 }  // namespace
 
 TReportSpec retiredCadreDeclaration(TFrmZYSF_TJ_BYLXBRTJBR* self, const TPatientListKind& kind) {
@@ -261,9 +261,9 @@ TReportSpec retiredCadreDeclaration(TFrmZYSF_TJ_BYLXBRTJBR* self, const TPatient
     s.followCutoff = true;
     s.periodCaption = QStringLiteral("操作日期:");
     s.specialPrint = false;
-    s.listInRun = [self](ReportWindow& w, DbQuery& q) -> std::optional<TReportSql> {
-        StoredProc proc = groupPeriodProc(w.Spec().objectName == kRetiredCadres.objectName ? kRetiredCadres.procedure
-                                                                                           : kForeignAffairs.procedure, w);
+    s.footerRow = kind.footerRow;
+    s.listInRun = [self, procedure = kind.procedure](ReportWindow& w, DbQuery& q) -> std::optional<TReportSql> {
+        StoredProc proc = groupPeriodProc(procedure, w);
         const qint64 batch = groupRun(w, q, proc, w.Spec().caption + u'!');
         if (!batch) return std::nullopt;
         self->batch_ = batch;

@@ -37,6 +37,7 @@ private:
 // is in use: the retired cadres, and (its own subclass) the foreign-affairs patients.
 struct TPatientListKind {
     QString objectName, caption, procedure, printTitle;
+    bool footerRow = false;  // an empty footer row under the grid
 };
 
 class TFrmZYSF_TJ_BYLXBRTJBR : public ReportWindow {

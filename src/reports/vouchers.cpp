@@ -423,6 +423,7 @@ void TFrmMZSF_KJPZ00::FillSheet(TSheetModel& sheet) const {
 bool TFrmMZSF_KJPZ00::ExportDBGrid(const QString& defaultName) {
     QString name = AskFileName(this, true, QString(), QStringLiteral("Excel 工作簿 (*.xlsx)"), QStringLiteral("xlsx"), QString(),
                                defaultName);
+    written_ = false;
     if (name.isEmpty()) return true;
     if (QFileInfo(name).suffix().isEmpty()) name += QStringLiteral(".xlsx");
     TSheetModel sheet;
@@ -432,6 +433,7 @@ bool TFrmMZSF_KJPZ00::ExportDBGrid(const QString& defaultName) {
         ShowCaptionedBox(QStringLiteral("警告"), QStringLiteral("Excel没有正确安装！"), IconWarning);
         return false;
     }
+    written_ = true;
     return true;
 }
 
@@ -441,7 +443,8 @@ void TFrmMZSF_KJPZ00::Export() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool ok = ExportDBGrid(name);
     QApplication::restoreOverrideCursor();
-    if (ok) ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("导出数据完成"), IconInformation);
+    // a cancelled save dialog wrote nothing: nothing to report done
+    if (ok && written_) ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("导出数据完成"), IconInformation);
 }
 
 KAVREL_REGISTER_WINDOW(TFrm_KJPZJSWH, [](const TWindowRequest&) {

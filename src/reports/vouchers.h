@@ -74,6 +74,7 @@ public:
 private:
     void OpenLines();
     qint64 computation_ = 0;
+    bool written_ = false;  // the last ExportDBGrid wrote a workbook
     // what the lines were computed for
     QString branchText_;
     bool inpatient_ = false;

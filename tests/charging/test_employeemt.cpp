@@ -139,7 +139,7 @@ protected:
         feeentrydesk::UsePdfPrinters(pdf_, tmp_.path() + "/default.pdf");
         AddPdfPrinter("结算单打印机", g_slipPdf);
         SetTemplatePreviewShower(&mtPrintSlip);
-        testdb::exec("update BM_PJLYQK set PJDQH0 = (select lpad((coalesce(max(PJXH00::numeric), 1000399) + 1)::text, 7, '0') "
+        testdb::exec("update BM_PJLYQK set PJDQH0 = (select lpad((greatest(max(PJXH00::numeric), 1000399) + 1)::text, 7, '0') "
                      "from SF_PJSYQK where PJLYID = 1 and PJXH00 ~ '^[0-9]+$') where PJLYID = 1");
         kept_ = std::make_unique<testdb::KeptTables>(QStringList{"YF_MZCF00", "SF_BRFY00", "SF_FYMX00", "YJ_YW0000", "YJ_YWMX00",
                                                                  "SF_PYYBDJ", "SF_PYYBJL", "SF_PYMTCFMX", "YF_YPCF00"});

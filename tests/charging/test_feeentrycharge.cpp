@@ -73,7 +73,7 @@ protected:
         param("SF_PJHSC0", "1");
         testdb::exec(
             "insert into XT_XTCS00 (NAME00, VALUE0) values ('SF_PJHSC0', '1');"
-            "update BM_PJLYQK set PJDQH0 = (select lpad((coalesce(max(PJXH00::numeric), 1000399) + 1)::text, 7, '0') "
+            "update BM_PJLYQK set PJDQH0 = (select lpad((greatest(max(PJXH00::numeric), 1000399) + 1)::text, 7, '0') "
             "from SF_PJSYQK where PJLYID = 1 and PJXH00 ~ '^[0-9]+$') where PJLYID = 1;"
             "insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, FBBH00, YBLB00, YBID00, YBKH00) values "
             "(98811, 'MZ98811', '周十', '男', 1, '0', '0', '0'), (98812, 'MZ98812', '吴一', '女', 3, 'A', '440100000012', 'Y0000012') "

@@ -89,7 +89,7 @@ protected:
         kept_ = std::make_unique<testdb::KeptTables>(QStringList{"SF_BRFY00", "SF_FYMX00", "YJ_YW0000", "YJ_YWMX00", "SF_GDYBJS",
                                                                  "SF_GDYBSC", "SF_JMYBB0", "SF_BRXXB0", "SF_JZB000", "SF_BRJFB0",
                                                                  "BM_PJLYQK", "SF_PJSYQK", "SF_PJSYMX", "BM_BRXXB0"});
-        testdb::exec("update BM_PJLYQK set PJDQH0 = (select lpad((coalesce(max(PJXH00::numeric), 1000399) + 1)::text, 7, '0') "
+        testdb::exec("update BM_PJLYQK set PJDQH0 = (select lpad((greatest(max(PJXH00::numeric), 1000399) + 1)::text, 7, '0') "
                      "from SF_PJSYQK where PJLYID = 1 and PJXH00 ~ '^[0-9]+$') where PJLYID = 1");
         // an insured resident of the city centre (class 1), booked for the residents' limits
         testdb::exec(frontfixture::kPatientRows);

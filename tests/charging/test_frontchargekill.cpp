@@ -55,7 +55,7 @@ const char* const kReset =
     "delete from SF_GDYBSC where JYDJH = 'KVK810000001'; delete from SF_GDYBJS where JYDJH = 'KVK810000001';"
     "delete from SF_JMYBB0 where BRID00 = 8101;"
     "update YJ_YW0000 set SFDJH0 = 0 where YJDJH0 = 8101301; update SF_BRXXB0 set YBGHH0 = null where GHID00 = 8101;"
-    "update BM_PJLYQK set PJDQH0 = (select lpad((coalesce(max(PJXH00::numeric), 1000399) + 1)::text, 7, '0')"
+    "update BM_PJLYQK set PJDQH0 = (select lpad((greatest(max(PJXH00::numeric), 1000399) + 1)::text, 7, '0')"
     " from SF_PJSYQK where PJLYID = 1 and PJXH00 ~ '^[0-9]+$') where PJLYID = 1";
 
 // The client registered the visit.

@@ -75,7 +75,7 @@ protected:
         kept_ = std::make_unique<testdb::KeptTables>(QStringList{
             "SF_BRFY00", "SF_FYMX00", "YF_MZCF00", "YF_MZCFMX", "SF_GDYBJS", "SF_GDYBSC", "SF_BRXXB0", "SF_JZB000", "SF_BRJFB0",
             "SF_BRZHXX", "BM_PJLYQK", "SF_PJSYQK", "SF_PJSYMX", "XT_XTCS00"});
-        testdb::exec("update BM_PJLYQK set PJDQH0 = (select lpad((coalesce(max(PJXH00::numeric), 1000399) + 1)::text, 7, '0') "
+        testdb::exec("update BM_PJLYQK set PJDQH0 = (select lpad((greatest(max(PJXH00::numeric), 1000399) + 1)::text, 7, '0') "
                      "from SF_PJSYQK where PJLYID = 1 and PJXH00 ~ '^[0-9]+$') where PJLYID = 1");
         // the site hands a fee-class-3 visit's registration fee kept on account to cash
         testdb::exec("update XT_XTCS00 set VALUE0 = 'Y' where NAME00 = 'SF_YJJGHZXJ';"

@@ -109,7 +109,7 @@ protected:
         in.patientId = patient;
         in.visitId = patient;
         in.subSchemeCode = QString::fromLatin1(sub);
-        in.name = QStringLiteral("李广铁");
+        in.name = QStringLiteral("钟广铁");
         in.cardNo = QStringLiteral("GT-P9");
         in.balanceText = QStringLiteral("188.50");
         in.diagnosisCode = QStringLiteral("GT-J06");
@@ -244,7 +244,7 @@ protected:
         feeentrydesk::UseChargeDesk(LoadedParameters, 1);
         pdf_ = out_.path() + "/invoice.pdf";
         feeentrydesk::UsePdfPrinters(pdf_, out_.path() + "/default.pdf");
-        testdb::exec("update BM_PJLYQK set PJDQH0 = (select lpad((coalesce(max(PJXH00::numeric), 1000399) + 1)::text, 7, '0') "
+        testdb::exec("update BM_PJLYQK set PJDQH0 = (select lpad((greatest(max(PJXH00::numeric), 1000399) + 1)::text, 7, '0') "
                      "from SF_PJSYQK where PJLYID = 1 and PJXH00 ~ '^[0-9]+$') where PJLYID = 1");
         kept_ = std::make_unique<testdb::KeptTables>(QStringList{"YF_MZCF00", "SF_BRFY00", "SF_FYMX00"});
         RegisterWindowClass("TfrmMZSF_GTYBSFXX", [](const TWindowRequest&) { return new TfrmMZSF_GTYBSFXX; });

@@ -63,7 +63,7 @@ TEST(RailwaySchemeKill, Child) {
     in.patientId = 9960;
     in.visitId = 9960;
     in.subSchemeCode = QStringLiteral("11");
-    in.name = QStringLiteral("李广铁");
+    in.name = QStringLiteral("钟广铁");
     in.cardNo = QStringLiteral("GT-P1");
     in.balanceText = QStringLiteral("188.50");
     in.diagnosisCode = QStringLiteral("GT-J06");

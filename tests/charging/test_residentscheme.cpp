@@ -68,7 +68,7 @@ protected:
         LoginSession.ParamCache = &cache_;
         pdf_ = tmp_.path() + "/invoice.pdf";
         feeentrydesk::UsePdfPrinters(pdf_, tmp_.path() + "/default.pdf");
-        testdb::exec("update BM_PJLYQK set PJDQH0 = (select lpad((coalesce(max(PJXH00::numeric), 1000399) + 1)::text, 7, '0') "
+        testdb::exec("update BM_PJLYQK set PJDQH0 = (select lpad((greatest(max(PJXH00::numeric), 1000399) + 1)::text, 7, '0') "
                      "from SF_PJSYQK where PJLYID = 1 and PJXH00 ~ '^[0-9]+$') where PJLYID = 1");
         kept_ = std::make_unique<testdb::KeptTables>(QStringList{"YF_MZCF00", "SF_BRFY00", "SF_FYMX00", "YJ_YW0000", "YJ_YWMX00",
                                                                  "SF_PYJMYB", "SF_PYYBJL", "YF_YPCF00"});

@@ -870,6 +870,15 @@ TEST_F(SettlementWindow, NothingToSettleKeepsTheButtonOffUntilAClearing) {
     w->close();
 }
 
+// The demo as loaded lets 蒋八 hand his card back with the balance (the README's card return).
+TEST_F(SettlementWindow, TheDemoOffersTheCardReturn) {
+    EXPECT_EQ(q("select VALUE0 from XT_XTCS00 where NAME00 = 'SF_ZFJSSFYXQZHTK'"), "Y");
+    QPointer<TfrmMZSF_FYJS00> w = open(9731);
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->ckJS_TuiKa->isEnabled());
+    w->close();
+}
+
 // Each mode pressed through the button, with and without fees.
 TEST_F(SettlementWindow, EachModeFromTheButton) {
     testdb::exec("delete from XT_XTCS00 where NAME00 = 'SF_ZFJSSFYXQZHTK';"

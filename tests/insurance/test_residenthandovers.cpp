@@ -299,6 +299,19 @@ TEST_F(ResidentHandover, RepliesThatDoNotFitAreRefused) {
     EXPECT_TRUE(runs("2202").isEmpty());
     ASSERT_EQ(w.qryJJYWH->RecordCount(), 1);
     EXPECT_EQ(w.qryJJYWH->DisplayText(0, "ZTMC00"), "等待医保返回");
+    // completed with the number the scheme's office gives: the list comes back on it, not on the
+    // hand-over that now sorts first
+    testdb::exec("insert into SF_PYJMYJ (JJYWH, JZLB00, JJJZRQ, CZRQ00, CZSJ00, CZY000, ZT0000)"
+                 " values ('PJZZ999', '22', '20261031', '20261101', '08:00:00', 1, 'F')");
+    w.LoadHandovers();
+    ASSERT_EQ(w.Current().state, "P");
+    scenario("[f2202.PJMT0001]\nfhz=1\n[f2203.PJMT0001]\nfhz=1");
+    DialogHook::clear();
+    DialogHook::pushAnswer(QStringLiteral("PJMT0001"));
+    w.btnSBBMXB->click();
+    EXPECT_EQ(boxes(), QStringList{"重新生成门特项目费用汇总信息成功!"});
+    EXPECT_EQ(w.Current().number, "PJMT0001");
+    EXPECT_EQ(w.Current().state, "F");
 }
 
 // Cancelling: 2204 failing changes nothing; a cancel whose local delete fails is reported, listed

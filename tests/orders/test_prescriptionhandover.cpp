@@ -138,7 +138,7 @@ TEST_F(HandOver, AWalkInIsChargedThroughFeeEntryToItsSettlement) {
         SCOPED_TRACE(free ? "registered free" : "not registered");
         param("SF_MZLSCFSFCSMFH", free ? "Y" : "N");
         LoadedParameters.SF_MZLSCFSFCSMFH = free ? "Y" : "N";
-        testdb::exec("update BM_PJLYQK set PJDQH0 = (select lpad((coalesce(max(PJXH00::numeric), 1000399) + 1)::text, 7, '0') "
+        testdb::exec("update BM_PJLYQK set PJDQH0 = (select lpad((greatest(max(PJXH00::numeric), 1000399) + 1)::text, 7, '0') "
                      "from SF_PJSYQK where PJLYID = 1 and PJXH00 ~ '^[0-9]+$') where PJLYID = 1");
         const QString buyer = free ? QStringLiteral("散客丙") : QStringLiteral("散客丁");
         auto* w = Opened(new TfrmYF_MZLSCFGJ(area.get()));

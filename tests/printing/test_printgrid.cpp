@@ -92,6 +92,10 @@ TEST_F(PrintGridTest, SheetLayoutOfTitleSubtitleDataNoteAndSpacer) {
     EXPECT_EQ(info.FirstDataRow, 3);
     EXPECT_EQ(only.RowHeight(2), 400);
     EXPECT_EQ(only.Text(2, 3), QStringLiteral("姓名"));
+    // A title wider than the table gets a row of 600 for each of its lines (78 bytes, 23 a line).
+    const QString longTitle = QStringLiteral("广州市番禺区医疗保险定点医疗机构医疗费月结算申报表（门诊指定慢性病）(城居医保)");
+    ASSERT_TRUE(FillGridSheet(only, TGridData{longTitle, "", "", "", grid}, info));
+    EXPECT_EQ(only.RowHeight(1), 4 * 600);
     // Neither: titles in row 1.
     ASSERT_TRUE(FillGridSheet(only, TGridData{"", "", "", "", grid}, info));
     EXPECT_EQ(info.FirstDataRow, 2);

@@ -396,6 +396,7 @@ TEST_F(CostReports, ForeignAffairsPatientsListTheTotalFirst) {
     EXPECT_EQ(number(r, smith, "SFXM16"), q("select sum(m.HJJE00)" + lines + " and d.BRID00 = 979651"));
     EXPECT_EQ(column(w.grid, "SFXM16")->Title(), "治疗费");
     EXPECT_TRUE(w.BtnPrint->isEnabled());
+    EXPECT_TRUE(w.footer->isVisibleTo(&w));  // one footer row under the grid
     SaveWindowShot(w, "kavrel_foreignaffairs.png");
 }
 
@@ -482,6 +483,59 @@ TEST_F(VoucherItems, SavesAndDeletesOneUnitEachAndRefusesWhatNoComputationCanRun
     w.btnDelete->click();
     EXPECT_EQ(LastShown(), "删除成功!");
     EXPECT_EQ(q("select count(*) from SF_KJPZWH where PZZY00 = '挂号收入'"), "0");
+}
+
+// A stored statement runs read-only as one value: one that writes (a data-modifying WITH the save
+// lets through, a sequence step, a row lock) refuses the computation and changes nothing; the next
+// computation runs as usual.
+TEST_F(VoucherItems, AStatementThatWritesRefusesTheComputationAndLeavesEverythingAsItWas) {
+    struct Case {
+        const char *what, *sql, *refusal;
+    };
+    TFrm_KJPZJSWH items;
+    items.FormShow();
+    TFrmMZSF_KJPZ00 w;
+    w.FormShow();
+    w.cbYYID00->setCurrentIndex(w.cbYYID00->findText("示范一院"));
+    w.dtpKSRQ00->setDate(date(-9));
+    w.dtpJSRQ00->setDate(date(0));
+    w.btnTJ->click();  // lines a writing statement would delete
+    ASSERT_EQ(w.qryKJPZ00->RecordCount(), 3) << ShownBoxes().toStdString();
+    const QString kept = q("select count(*) from SF_KJPZ00_TEMP");
+    // the writing items belong to the other branch, computed alone
+    w.cbYYID00->setCurrentIndex(w.cbYYID00->findText("示范东院"));
+    for (const Case& c : {Case{"with", "with d as (delete from SF_KJPZ00_TEMP returning 1) select count(*) from d", "data-modifying"},
+                          Case{"sequence", "select nextval('SQ_SF_kjpzwh_pzxmid')", "read-only"},
+                          Case{"row lock", "select count(*) from (select 1 from SF_KJPZ00_TEMP for update) l", "read-only"}}) {
+        SCOPED_TRACE(c.what);
+        items.btnAdd->click();
+        items.edTJXM00->setText("写入项目");
+        items.edKJKM00->setText("9998");
+        items.edPZZY00->setText("写入项目");
+        items.edXH0000->setText("1");
+        items.cbYYID00->setCurrentIndex(items.cbYYID00->findText("示范东院"));
+        items.mmSQLSL0->setPlainText(c.sql);
+        ASSERT_TRUE(items.Save()) << ShownBoxes().toStdString();  // a single query: stored
+        const QString steps = q("select last_value from SQ_SF_kjpzwh_pzxmid");
+        const qint64 before = w.Computation();
+        DialogHook::clear();
+        w.btnTJ->click();
+        ASSERT_EQ(DialogHook::shown().size(), 1) << ShownBoxes().toStdString();
+        EXPECT_TRUE(DialogHook::shown().first().text.startsWith("会计凭证数据统计失败!"));
+        EXPECT_TRUE(DialogHook::shown().first().detail.contains(c.refusal)) << ShownBoxes().toStdString();
+        EXPECT_EQ(w.Computation(), before);
+        EXPECT_EQ(q("select count(*) from SF_KJPZ00_TEMP"), kept);
+        EXPECT_EQ(q("select last_value from SQ_SF_kjpzwh_pzxmid"), steps);
+        testdb::exec("delete from SF_KJPZWH where TJXM00 = '写入项目'");
+    }
+    // the session is not left read-only: the next computation writes its lines
+    w.cbYYID00->setCurrentIndex(w.cbYYID00->findText("示范一院"));
+    DialogHook::clear();
+    const qint64 last = w.Computation();
+    w.btnTJ->click();
+    EXPECT_TRUE(DialogHook::shown().isEmpty()) << ShownBoxes().toStdString();
+    EXPECT_NE(w.Computation(), last);
+    EXPECT_EQ(w.qryKJPZ00->RecordCount(), 3);
 }
 
 // ---------------------------------------------------------------- voucher export
@@ -592,6 +646,12 @@ TEST_F(CostReports, VoucherExportComputesItsOwnLinesAndWritesCodesAsText) {
         EXPECT_EQ(cells.value("E" + n).value, "001");
     }
     EXPECT_FALSE(cells.contains("A5"));
+    // the save dialog cancelled: the name shown, nothing written, nothing said done
+    DialogHook::clear();
+    DialogHook::pushAnswer(QString());
+    w.btnDC->click();
+    EXPECT_TRUE(ShownBoxes().startsWith("Kavrel:" + name + "\n")) << ShownBoxes().toStdString();
+    EXPECT_FALSE(ShownBoxes().contains("导出数据完成")) << ShownBoxes().toStdString();
     // a file that cannot be written
     DialogHook::clear();
     DialogHook::pushAnswer(dir.file("凭证.xlsx/不在/a.xlsx"));
