@@ -58,30 +58,25 @@ begin
 end $$;
 CALL kv_grant('SP_SF_PYYBMTJL_EDIT', 'definer');
 
--- SP_SF_GDPYMT_CFMX_SAVE: the item records of a charge, SP_SF_GDPYMT_CFMX's step for each row of
--- AS_ROWS (a JSON array of {xmxh, xmbh, xmmc, fldm, ypgg, jg, mcyl, je, kjje, zfbl}), in the
--- charge's unit after its settlement is bound. The first refusal names the row and ends it; the
--- caller rolls the charge back.
+-- SP_SF_GDPYMT_CFMX_SAVE: the item records of a charge, the rows of AS_ROWS (a JSON array of
+-- {xmxh, xmbh, xmmc, fldm, ypgg, jg, mcyl, je, kjje, zfbl}) booked as SP_SF_GDPYMT_CFMX books one,
+-- in one statement, in the charge's unit after its settlement is bound. A refusal names the row
+-- and writes nothing; the caller rolls the charge back.
 create procedure SP_SF_GDPYMT_CFMX_SAVE(AS_YYBH00 varchar, AS_GMSFHM varchar, AS_ZYH000 varchar, AS_JZJLH0 varchar,
                                         AD_JZDH00 numeric, AS_ROWS text,
                                         inout AS_YHMSG0 varchar default null, inout AS_SYSMSG varchar default null)
 language plpgsql security definer set search_path = public, pg_temp as $$
 declare
-    r record;
-    v_day varchar := to_char(localtimestamp, 'YYYYMMDD');
+    v_xmxh numeric;
 begin
     AS_YHMSG0 := ''; AS_SYSMSG := '';
     perform kv_require_module('Action_FY_PYMT', 'Action_FY_PYYBMT');
-    for r in select * from json_to_recordset(coalesce(nullif(trim(AS_ROWS), ''), '[]')::json)
-             as x(xmxh numeric, xmbh varchar, xmmc varchar, fldm varchar, ypgg varchar, jg numeric, mcyl numeric,
-                  je numeric, kjje numeric, zfbl numeric) order by x.xmxh loop
-        call SP_SF_GDPYMT_CFMX(AS_YYBH00, AS_GMSFHM, AS_ZYH000, v_day, v_day, r.xmxh, r.xmbh, r.xmmc, r.fldm, r.ypgg, '',
-                               r.jg, r.mcyl, r.je, r.kjje, r.zfbl, AS_JZJLH0, AD_JZDH00, '1', AS_YHMSG0, AS_SYSMSG);
-        if coalesce(AS_YHMSG0, '') <> '' then
-            AS_SYSMSG := concat_ws(' ', 'SP_SF_GDPYMT_CFMX', 'XMXH=' || r.xmxh::text, nullif(AS_SYSMSG, ''));
-            return;
-        end if;
-    end loop;
+    select b.o_msg, b.o_sys, b.o_xmxh into AS_YHMSG0, AS_SYSMSG, v_xmxh
+      from kv_sf_pymt_items(AS_YYBH00, AS_GMSFHM, AS_ZYH000, '', AS_JZJLH0, AD_JZDH00,
+                            coalesce(nullif(trim(AS_ROWS), ''), '[]')::json) b;
+    if coalesce(AS_YHMSG0, '') <> '' then
+        AS_SYSMSG := concat_ws(' ', 'SP_SF_GDPYMT_CFMX', 'XMXH=' || v_xmxh::text, nullif(AS_SYSMSG, ''));
+    end if;
 end $$;
 CALL kv_grant('SP_SF_GDPYMT_CFMX_SAVE', 'definer');
 

@@ -791,6 +791,77 @@ begin
 end $$;
 CALL kv_grant('SP_SF_GTYBDJ_CXREG0', 'definer');
 
+-- kv_sf_pymt_items: books item records of one settlement the scheme's visit is bound to, all rows
+-- in one statement. Each row is checked first (the first refusal in item-number order comes back
+-- with its number and nothing is written); the right and the visit's settlement once for the set.
+create function kv_sf_pymt_items(p_yybh varchar, p_gmsfhm varchar, p_zyh varchar, p_ryrq varchar, p_jzjlh varchar,
+                                 p_jzdh numeric, p_rows json, out o_msg varchar, out o_sys varchar, out o_xmxh numeric)
+language plpgsql as $$
+declare
+    v_czy numeric := kv_operator_or(null);
+    v_day varchar := to_char(localtimestamp, 'YYYYMMDD');
+    v_visit varchar := trim(p_jzjlh);
+    l record := kv_column_limits(array['SF_PYMTCFMX.XMMC00', 'SF_PYMTCFMX.XMBH00', 'SF_PYMTCFMX.JZJLH0',
+                                       'SF_PYMTCFMX.YPGG00', 'SF_PYMTCFMX.YPJX00', 'SF_PYMTCFMX.GMSFHM']);
+    bad record;
+begin
+    o_msg := ''; o_sys := '';
+    if coalesce(json_array_length(p_rows), 0) = 0 then
+        return;
+    end if;
+    if coalesce(v_visit, '') = '' or p_jzdh is null or p_jzdh <= 0 then
+        o_msg := '番禺医保就诊记录号或结算单号为空,不能登记特殊项目!'; return;
+    end if;
+    select r.xmxh, r.msg, r.amounts into bad
+      from (select x.xmxh,
+                   coalesce(kv_text_limit_error(x.xmmc, l.max_chars[1], '项目名称'),
+                            kv_text_limit_error(x.xmbh, l.max_chars[2], '项目编号'),
+                            kv_text_limit_error(v_visit, l.max_chars[3], '就诊记录号'),
+                            kv_text_limit_error(x.ypgg, l.max_chars[4], '规格'),
+                            kv_text_limit_error(x.ypjx, l.max_chars[5], '剂型'),
+                            kv_text_limit_error(p_gmsfhm, l.max_chars[6], '身份证号'),
+                            case when x.xmxh is null or x.xmxh <= 0 or x.xmxh > 999999 then '番禺医保特殊项目的序号不对!' end,
+                            case when x.jg is null or x.mcyl is null or x.je is null or x.kjje is null or x.zfbl is null
+                                      or x.jg < 0 or x.mcyl < 0 or x.je < 0 or x.kjje < 0 or x.zfbl < 0 or x.zfbl > 1
+                                 then '番禺医保特殊项目的金额不对!' end) as msg,
+                   concat_ws(' ', x.jg, x.mcyl, x.je, x.kjje, x.zfbl) as amounts
+              from json_to_recordset(p_rows) as x(xmxh numeric, xmbh varchar, xmmc varchar, fldm varchar, ypgg varchar,
+                                                  ypjx varchar, jg numeric, mcyl numeric, je numeric, kjje numeric,
+                                                  zfbl numeric)) r
+     where r.msg is not null
+     order by r.xmxh limit 1;
+    if found then
+        o_msg := bad.msg; o_xmxh := bad.xmxh;
+        if o_msg = '番禺医保特殊项目的金额不对!' then o_sys := bad.amounts; end if;
+        return;
+    end if;
+    perform kv_require_family('charge');
+    if not exists (select 1 from SF_PYYBDJ where JZDH00 = p_jzdh and PJZJLH = v_visit and CXZT00 = '1') then
+        o_msg := concat('结算单', p_jzdh::text, '没有番禺医保就诊记录号', v_visit, '的收费记录,不能登记特殊项目!');
+        return;
+    end if;
+    -- an item number booked before, or twice in the set
+    select x.xmxh into o_xmxh
+      from json_to_recordset(p_rows) as x(xmxh numeric)
+     group by x.xmxh
+    having count(*) > 1
+        or exists (select 1 from SF_PYMTCFMX c where c.JZDH00 = p_jzdh and c.XMXH00 = x.xmxh and c.CZBZ00 = '1')
+     order by x.xmxh limit 1;
+    if o_xmxh is not null then
+        o_msg := concat('番禺医保特殊项目第', o_xmxh::text, '项已经登记过!');
+        o_sys := 'SF_PYMTCFMX_XMXH00'; return;
+    end if;
+    -- the day of the record is the server's, whatever the desk's clock says
+    insert into SF_PYMTCFMX (JZJLH0, JZDH00, XMXH00, YYBH00, GMSFHM, ZYH000, RYRQ00, FYRQ00, XMBH00, XMMC00, FLDM00,
+                             YPGG00, YPJX00, JG0000, MCYL00, JE0000, KJJE00, ZFBL00, CZY000)
+    select v_visit, p_jzdh, x.xmxh, p_yybh, p_gmsfhm, p_zyh, coalesce(nullif(trim(p_ryrq), ''), v_day), v_day,
+           x.xmbh, x.xmmc, x.fldm, x.ypgg, x.ypjx, x.jg, x.mcyl, x.je, x.kjje, x.zfbl, v_czy
+      from json_to_recordset(p_rows) as x(xmxh numeric, xmbh varchar, xmmc varchar, fldm varchar, ypgg varchar,
+                                          ypjx varchar, jg numeric, mcyl numeric, je numeric, kjje numeric, zfbl numeric)
+     order by x.xmxh;
+end $$;
+CALL kv_grant('kv_sf_pymt_items', 'owner');
+
 -- SP_SF_GDPYMT_CFMX: the Panyu particular items of a settlement. AS_CZBZ00 "1" books one item of a
 -- settlement the scheme's visit is bound to, once per item number; "2" reverses every item the
 -- scheme's visit booked for the settlement (a negated copy each, operation '2', the item marked
@@ -827,35 +898,12 @@ begin
     if AS_CZBZ00 <> '1' then
         AS_YHMSG0 := concat('番禺医保特殊项目的操作标志', AS_CZBZ00, '不对!'); return;
     end if;
-    AS_YHMSG0 := coalesce(kv_text_error(AS_XMMC00, 'SF_PYMTCFMX.XMMC00', '项目名称'),
-                          kv_text_error(AS_XMBH00, 'SF_PYMTCFMX.XMBH00', '项目编号'),
-                          kv_text_error(trim(AS_JZJLH0), 'SF_PYMTCFMX.JZJLH0', '就诊记录号'),
-                          kv_text_error(AS_YPGG00, 'SF_PYMTCFMX.YPGG00', '规格'), kv_text_error(AS_YPJX00, 'SF_PYMTCFMX.YPJX00', '剂型'),
-                          kv_text_error(AS_GMSFHM, 'SF_PYMTCFMX.GMSFHM', '身份证号'), '');
-    if AS_YHMSG0 <> '' then return; end if;
-    if AS_XMXH00 is null or AS_XMXH00 <= 0 or AS_XMXH00 > 999999 then
-        AS_YHMSG0 := '番禺医保特殊项目的序号不对!'; return;
-    end if;
-    if AS_JG0000 is null or AS_MCYL00 is null or AS_JE0000 is null or AS_KJJE00 is null or AS_ZFBL00 is null
-       or AS_JG0000 < 0 or AS_MCYL00 < 0 or AS_JE0000 < 0 or AS_KJJE00 < 0 or AS_ZFBL00 < 0 or AS_ZFBL00 > 1 then
-        AS_YHMSG0 := '番禺医保特殊项目的金额不对!';
-        AS_SYSMSG := concat_ws(' ', AS_JG0000, AS_MCYL00, AS_JE0000, AS_KJJE00, AS_ZFBL00); return;
-    end if;
-    perform kv_require_family('charge');
-    if not exists (select 1 from SF_PYYBDJ where JZDH00 = AS_JZDH00 and PJZJLH = trim(AS_JZJLH0) and CXZT00 = '1') then
-        AS_YHMSG0 := concat('结算单', AS_JZDH00::text, '没有番禺医保就诊记录号', trim(AS_JZJLH0), '的收费记录,不能登记特殊项目!');
-        return;
-    end if;
-    if exists (select 1 from SF_PYMTCFMX where JZDH00 = AS_JZDH00 and XMXH00 = AS_XMXH00 and CZBZ00 = '1') then
-        AS_YHMSG0 := concat('番禺医保特殊项目第', AS_XMXH00::text, '项已经登记过!');
-        AS_SYSMSG := 'SF_PYMTCFMX_XMXH00'; return;
-    end if;
-    -- the day of the record is the server's, whatever the desk's clock says
-    insert into SF_PYMTCFMX (JZJLH0, JZDH00, XMXH00, YYBH00, GMSFHM, ZYH000, RYRQ00, FYRQ00, XMBH00, XMMC00, FLDM00,
-                             YPGG00, YPJX00, JG0000, MCYL00, JE0000, KJJE00, ZFBL00, CZY000)
-    values (trim(AS_JZJLH0), AS_JZDH00, AS_XMXH00, AS_YYBH00, AS_GMSFHM, AS_ZYH000,
-            coalesce(nullif(trim(AS_RYRQ00), ''), to_char(localtimestamp, 'YYYYMMDD')), to_char(localtimestamp, 'YYYYMMDD'),
-            AS_XMBH00, AS_XMMC00, AS_FLDM00, AS_YPGG00, AS_YPJX00, AS_JG0000, AS_MCYL00, AS_JE0000, AS_KJJE00, AS_ZFBL00, v_czy);
+    select b.o_msg, b.o_sys into AS_YHMSG0, AS_SYSMSG
+      from kv_sf_pymt_items(AS_YYBH00, AS_GMSFHM, AS_ZYH000, AS_RYRQ00, AS_JZJLH0, AS_JZDH00,
+                            json_build_array(json_build_object('xmxh', AS_XMXH00, 'xmbh', AS_XMBH00, 'xmmc', AS_XMMC00,
+                                                               'fldm', AS_FLDM00, 'ypgg', AS_YPGG00, 'ypjx', AS_YPJX00,
+                                                               'jg', AS_JG0000, 'mcyl', AS_MCYL00, 'je', AS_JE0000,
+                                                               'kjje', AS_KJJE00, 'zfbl', AS_ZFBL00))) b;
 end $$;
 CALL kv_grant('SP_SF_GDPYMT_CFMX', 'definer');
 

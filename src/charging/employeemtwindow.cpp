@@ -299,7 +299,8 @@ void TfrmMZSF_FYXX00_EmployeeMtBase::btnOKClick() {
 }
 
 bool TfrmMZSF_FYXX00_EmployeeMtBase::SchemeStepsInUnit() {
-    if (checks_) return true;
+    // a charge kept on account has no settlement to book the items under
+    if (checks_ || AccountCategory != 0) return true;
     // the item records of the charge, numbered 1, 2, 3 over the named rows, in the charge's unit
     const FeeGridRows& g = Model().rows;
     QJsonArray rows;

@@ -5,6 +5,7 @@
 // or listed open, never bound without a settlement.
 #include "charging/cashzf.h"
 #include "charging/employeemtwindow.h"
+#include "charging/employeesearch.h"
 #include "charging/schemedialogs.h"
 #include "feeentrydesk.h"
 #include "foundation/db/datamodule.h"
@@ -15,23 +16,29 @@
 #include "foundation/text/gbk.h"
 #include "foundation/ui/messages.h"
 #include "insurance/districtbridges.h"
+#include "menusession.h"
 #include "platform/hnhisbridge/hnhisbridge.h"
 #include "printing/templatepreview.h"
 #include "printing/templateprint.h"
+#include "shell/mainwindow.h"
 #include "shell/windowregistry.h"
 #include "testdb.h"
 #include "windowshot.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -231,6 +238,7 @@ protected:
         QStringList declined;  // questions answered No whatever the list says
         bool confirm = true, payConfirm = true;
         std::function<void(TfrmMZSF_PYYBSFXX*)> look;
+        int approvalLine = 0;  // the disease dialog of a search: the approval ticked
         QStringList asked;
         int settlementsShown = 0;
     };
@@ -251,6 +259,11 @@ protected:
                                                                            : desk_.answers.takeFirst();
                 QAbstractButton* pick = answer || !no ? (yes ? yes : box->buttons().value(0)) : no;
                 if (pick) pick->click();
+                return;
+            }
+            if (auto* dlg = qobject_cast<TfrmMZSF_pyyb_tsbz*>(d)) {
+                if (desk_.approvalLine > 0) dlg->CheckListBox1->item(desk_.approvalLine)->setCheckState(Qt::Checked);
+                dlg->btnSelect->click();
                 return;
             }
             if (auto* st = qobject_cast<TfrmMZSF_PYYBSFXX*>(d)) {
@@ -403,6 +416,109 @@ TEST_F(EmployeeMt, TheDiseaseChargeBooksItsItemsAndPrintsTheSlip) {
     QFile::copy(g_slipPdf, "/tmp/employee-slip.pdf");
 }
 
+// The whole way from 费用管理(&L): each entry's search finds the visit by its registration number,
+// the approval is ticked in the disease dialog, and the window the search hands over loads the
+// visit, submits, charges and binds it (the disease window with its item records and the slip).
+TEST_F(EmployeeMt, EachMenuEntryChargesItsVisitThroughTheSearch) {
+    const TLoadedParameters deskParameters = LoadedParameters;
+    MenuTestSession session;
+    // the session deletes its own cache at the end: it gets it back whatever ends the test
+    struct CacheBack {
+        Tparameter* cache;
+        ~CacheBack() { LoginSession.ParamCache = cache; }
+    } cacheBack{LoginSession.ParamCache};
+    LoginSession.OperatorId = 1;
+    LoginSession.OperatorName = QStringLiteral("演示收费员");
+    LoginSession.DeptName = QStringLiteral("门诊收费处");
+    auto main = std::make_unique<TfrmMain>();
+    main->show();
+    // the desk as the other tests set it, over what the main window loaded
+    LoadedParameters = deskParameters;
+    LoginSession.ParamCache = &cache_;
+    SetProgramFolder(program_.path());
+    const struct {
+        const char* action;
+        const char* regNo;
+        int line;
+        const char* window;
+        const char* patient;
+        const char* docNo;
+        const char* kind;
+        const char* total;
+        const char* runs;
+        const char* record;  // JZLB00|JCXMLB|PBZDM0|PZJE00|SBZFJE|ZFJE00
+        int items;
+    } cases[] = {
+        {"Action_FY_PYYBMT", "000000009885", 2, "TfrmMZSF_FYXX00_REG000_pymt", "9885", "9885301", "1", "65", "2001,5002,2006,5001",
+         "22|3|MT004|65.00|39.00|26.00", 0},
+        {"Action_FY_PYMT", "000000009886", 1, "TfrmMZSF_FYXX00_REG000_pymtnew", "9886", "9886301", "1", "53.6", "2001,2006,2004",
+         "22|9|MT001|53.60|32.16|21.44", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.action);
+        // the ledger stays: the scheme numbers its settlements on from it
+        QFile::remove(sim_.file("hnhisbridge-sim.log"));
+        desk_ = Desk();
+        desk_.approvalLine = c.line;
+        QAction* a = main->ActionByName(QString::fromLatin1(c.action));
+        ASSERT_NE(a, nullptr);
+        ASSERT_TRUE(a->isEnabled());
+        a->trigger();
+        QApplication::processEvents();
+        TfrmMZSF_FYXX00_Search_pymt* s = nullptr;
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (auto* f = qobject_cast<TfrmMZSF_FYXX00_Search_pymt*>(t); f && f->isVisible()) s = f;
+        ASSERT_NE(s, nullptr);
+        windows_ << s;
+        s->PageControl1->setCurrentIndex(1);
+        s->edGHH000->setText(QString::fromLatin1(c.regNo));
+        QTest::keyClick(s->edGHH000, Qt::Key_Return);
+        ASSERT_EQ(s->Rows().size(), 1) << mtBoxes();
+        drive();
+        QTest::keyClick(s->DBGrid1, Qt::Key_Return);
+        QApplication::processEvents();
+        DialogHook::clear();
+        TfrmMZSF_FYXX00_EmployeeMtBase* w = nullptr;
+        for (QWidget* t : QApplication::allWidgets())
+            if (auto* f = qobject_cast<TfrmMZSF_FYXX00_EmployeeMtBase*>(t); f && !windows_.contains(f)) w = f;
+        ASSERT_NE(w, nullptr) << desk_.asked.join('|').toStdString() << " " << tried().join(',').toStdString() << mtBoxes();
+        windows_ << w;
+        EXPECT_EQ(w->metaObject()->className(), QString::fromLatin1(c.window));
+        EXPECT_EQ(w->Edit("edMZH000")->text(), c.regNo);
+        EXPECT_EQ(w->SchemeVisit.VisitCategory, "22");
+        // the order is added as the cashier adds it; the prescription came in with the visit
+        w->ImportDocument(QString::fromLatin1(c.docNo), QString::fromLatin1(c.kind));
+        w->PriceRow();
+        EXPECT_EQ(w->Edit("edHJJE00")->text(), c.total) << mtBoxes();
+        SaveWindowShot(*w, c.items > 0 ? "employee-disease-from-search.png" : "employee-checks-from-search.png");
+        QFile::remove(sim_.file("hnhisbridge-sim.log"));
+        drive();
+        submit(w);
+        DialogHook::clear();
+        EXPECT_EQ(runs().join(','), QString::fromLatin1(c.runs))
+            << desk_.asked.join('|').toStdString() << mtBoxes()
+            << q(QStringLiteral("select string_agg(concat_ws(':', ZT0000, BZJD00, BZ0000), ',') from SF_PYYBJL where GHID00 = %1").arg(c.patient)).toStdString();
+        const QString jzdh = q(QStringLiteral("select JZDH00 from SF_PYYBDJ where BRID00 = %1 and CXZT00 = '1'").arg(c.patient));
+        ASSERT_FALSE(jzdh.isEmpty()) << mtBoxes();
+        EXPECT_EQ(q("select concat_ws('|', JZLB00, JCXMLB, PBZDM0, PZJE00, SBZFJE, ZFJE00) from SF_PYYBDJ where JZDH00 = " + jzdh),
+                  c.record);
+        EXPECT_EQ(q("select concat_ws('|', HJJE00, TCJJZF, ZFJE00) from SF_JZB000 where JZDH00 = " + jzdh),
+                  QString::fromLatin1(c.record).section('|', 3));
+        EXPECT_EQ(q(QStringLiteral("select ZT0000 from SF_PYYBJL where JKLB00 = 'PY' and GHID00 = %1").arg(c.patient)), "5");
+        EXPECT_EQ(q("select count(*) from SF_PYMTCFMX where CZBZ00 = '1' and JZDH00 = " + jzdh), QString::number(c.items));
+        EXPECT_EQ(desk_.asked.contains("是否打印结算单?"), c.items > 0) << desk_.asked.join('|').toStdString();
+        EXPECT_EQ(g_slips, c.items > 0 ? 1 : 0);
+        if (c.items > 0) {
+            EXPECT_TRUE(mtPdfText(g_slipPdf).contains("黄门特"));
+        }
+        s->close();
+    }
+    for (QPointer<QWidget>& p : windows_)
+        if (p) delete p.data();
+    windows_.clear();
+    main.reset();
+}
+
 // A pre-estimate draws no number and records nothing: the figures under "预估算:" with only
 // "退出(&X)", and the exchange withdrawn at once (2005 with the settlement number it came back with).
 TEST_F(EmployeeMt, APreEstimateShowsTheFiguresAndWithdraws) {
@@ -514,6 +630,46 @@ TEST_F(EmployeeMt, EveryFailureEndsWithdrawnOrListed) {
             windows_.removeAll(w);
             delete w;
         }
+    }
+}
+
+// The item records of one charge go in as one set: a refused row is named and nothing is written,
+// an item number twice in the set or booked before is refused, a good set is booked whole.
+TEST_F(EmployeeMt, TheItemRecordsAreBookedAsOneSet) {
+    testdb::exec("insert into SF_PYYBDJ (BRID00, JZDH00, PJZJLH, CXZT00) values (9886, 98869901, 'PYSET01', '1')");
+    const auto row = [](int xmxh, const char* je) {
+        return QStringLiteral(R"({"xmxh":%1,"xmbh":"PYXE%1","xmmc":"项目%1","fldm":"01","ypgg":"","jg":"9","mcyl":"1","je":%2,"kjje":"0","zfbl":"1"})")
+            .arg(xmxh)
+            .arg(QString::fromLatin1(je));
+    };
+    const struct {
+        const char* what;
+        QString rows;
+        const char* message;
+        const char* detail;  // part of the system message
+        const char* booked;
+    } cases[] = {
+        {"the second row's amount", "[" + row(1, "\"9\"") + "," + row(2, "\"-9\"") + "," + row(3, "\"9\"") + "]",
+         "番禺医保特殊项目的金额不对!", "XMXH=2", ""},
+        {"one number twice", "[" + row(1, "\"9\"") + "," + row(2, "\"9\"") + "," + row(2, "\"9\"") + "]",
+         "番禺医保特殊项目第2项已经登记过!", "XMXH=2 SF_PYMTCFMX_XMXH00", ""},
+        {"a good set", "[" + row(2, "\"9\"") + "," + row(1, "\"4.5\"") + "]", "", "", "1:4.50,2:9.00"},
+        {"booked before", "[" + row(3, "\"9\"") + "," + row(2, "\"9\"") + "]", "番禺医保特殊项目第2项已经登记过!", "XMXH=2",
+         "1:4.50,2:9.00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        StoredProc p(QStringLiteral("SP_SF_GDPYMT_CFMX_SAVE"));
+        p.In("AS_YYBH00", QStringLiteral("440126001")).In("AS_GMSFHM", QStringLiteral("440126195909200062"))
+            .In("AS_ZYH000", QStringLiteral("000000009886")).In("AS_JZJLH0", QStringLiteral("PYSET01"))
+            .In("AD_JZDH00", 98869901).In("AS_ROWS", c.rows).Messages();
+        dm().ExecProc(p);
+        ExecSql(QStringLiteral("Commit"));
+        EXPECT_EQ(p.YHMSG0(), QString::fromUtf8(c.message));
+        EXPECT_TRUE(p.SYSMSG().contains(QString::fromLatin1(c.detail))) << p.SYSMSG().toStdString();
+        EXPECT_EQ(q("select coalesce(string_agg(concat(XMXH00, ':', JE0000), ',' order by XMXH00), '') from SF_PYMTCFMX "
+                    "where JZDH00 = 98869901"),
+                  c.booked);
     }
 }
 
