@@ -29,9 +29,11 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTest>
 #include <QVariantMap>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -564,10 +566,11 @@ TEST_F(RailwayWindow, AChronicVisitSettlesOnceWhateverTheSaveDoes) {
 
 namespace test_railwayscheme {
 
-// Two 门慢 windows opened side by side from the menu entry's search, each with its own disease:
-// each settles finally with its own disease, rows and serial, and each charge is saved with it,
-// though the second route left the shared disease at its own.
-TEST_F(RailwayWindow, TwoChronicWindowsFromTheMenuKeepTheirOwnDisease) {
+// Two 门慢 windows opened side by side from their menu entry's search, each with its own disease,
+// and a 门特 window from its own entry: each settles finally with its own disease (门特: the
+// diagnosis), rows and serial, and each charge is saved with it, though the second 门慢 route
+// left the shared disease at its own.
+TEST_F(RailwayWindow, MenuEntriesSettleChronicWindowsSideBySideAndAParticularOne) {
     const TLoginSession saved = LoginSession;
     const std::function<QDateTime()> savedClock = VisitSearchClock;
     QList<QPointer<TfrmMZSF_FYXX00_REG000_gtyb>> windows;
@@ -587,13 +590,18 @@ TEST_F(RailwayWindow, TwoChronicWindowsFromTheMenuKeepTheirOwnDisease) {
         VisitSearchClock = [] { return QDateTime(QDate::currentDate(), QTime(10, 0)); };
         feeentrydesk::UseChargeDesk(LoadedParameters, 1);
         feeentrydesk::UsePdfPrinters(pdf_, out_.path() + "/default.pdf");
-        QAction* entry = main->ActionByName(QStringLiteral("Action_FY_GTYBMM"));
-        ASSERT_TRUE(entry && entry->isEnabled());
-        // the visit and the chooser's line of its disease (1 原发性高血压, 2 2型糖尿病)
-        const std::pair<const char*, int> routes[] = {{"000000009961", 2}, {"000000009962", 1}};
+        // the entry, the visit and the chooser's line of its disease (1 原发性高血压, 2 2型糖尿病)
+        const struct {
+            const char* action;
+            const char* registration;
+            int disease;
+        } routes[] = {{"Action_FY_GTYBMM", "000000009961", 2}, {"Action_FY_GTYBMM", "000000009962", 1},
+                      {"Action_FY_GTYBMT", "000000009960", 0}};
         QStringList seen;  // what each route showed
-        for (const auto& [registration, disease] : routes) {
+        for (const auto& [action, registration, disease] : routes) {
             SCOPED_TRACE(registration);
+            QAction* entry = main->ActionByName(QLatin1String(action));
+            ASSERT_TRUE(entry && entry->isEnabled());
             entry->trigger();
             QApplication::processEvents();
             TfrmMZSF_FYXX00_Search_gtmt* search = nullptr;
@@ -632,21 +640,29 @@ TEST_F(RailwayWindow, TwoChronicWindowsFromTheMenuKeepTheirOwnDisease) {
         for (TfrmMZSF_FYXX00_REG000_gtyb* f : main->findChildren<TfrmMZSF_FYXX00_REG000_gtyb*>()) windows << f;
         for (QWidget* t : QApplication::topLevelWidgets())
             if (auto* f = qobject_cast<TfrmMZSF_FYXX00_REG000_gtyb*>(t); f && !windows.contains(f)) windows << f;
-        ASSERT_EQ(windows.size(), 2) << seen.join('|').toStdString();
-        if (windows[0]->PatientId != 9961) std::swap(windows[0], windows[1]);
+        ASSERT_EQ(windows.size(), 3) << seen.join('|').toStdString();
+        std::sort(windows.begin(), windows.end(), [](const auto& a, const auto& b) {
+            return (a->PatientId - 9958) % 3 < (b->PatientId - 9958) % 3;  // 9961, 9962, 9960
+        });
         EXPECT_EQ(RailwaySpecialDiseaseCode, "I10") << "the second route's disease is the shared one";
         const struct {
             qint64 patient;
-            const char* disease;
+            const char* sub;
+            const char* function;
+            const char* sent;  // disease_code: the chosen disease, or the visit's diagnosis
+            const char* kept;  // TSBZBM
             const char* prescription;
-        } expected[] = {{9961, "E11.9", "9953602"}, {9962, "I10", "9953603"}};
+            int components;
+        } expected[] = {{9961, "13", "130504", "E11.9", "E11.9", "9953602", 3},
+                        {9962, "13", "130504", "I10", "I10", "9953603", 3},
+                        {9960, "16", "160104", "GT-J06", "", "9953601", 3}};
         QStringList serials;
-        for (int i = 0; i < 2; ++i) {
+        for (int i = 0; i < 3; ++i) {
             SCOPED_TRACE(expected[i].patient);
             TfrmMZSF_FYXX00_REG000_gtyb* w = windows[i];
             ASSERT_EQ(w->PatientId, expected[i].patient);
-            EXPECT_EQ(w->SubSchemeCode, "13");
-            EXPECT_EQ(w->Edit("edTSBZBM")->text(), expected[i].disease);
+            EXPECT_EQ(w->SubSchemeCode, expected[i].sub);
+            EXPECT_EQ(w->Edit("edTSBZBM")->text(), expected[i].kept);
             ASSERT_EQ(w->Model().rows.Cell(FeeCol::DocNo, 1), expected[i].prescription) << boxTexts().join('|').toStdString();
             QFile::remove(sim.file("hg-sim.log"));
             DialogHook::clear();
@@ -664,17 +680,18 @@ TEST_F(RailwayWindow, TwoChronicWindowsFromTheMenuKeepTheirOwnDisease) {
             w->btnPYYBClick();
             QApplication::processEvents();
             const QStringList log = simLines("hg-sim.log");
-            EXPECT_EQ(log.filter(QRegularExpression("^run \\d+ 130504 ")).size(), 2) << "the trial and the final settlement";
-            EXPECT_EQ(log.filter("putcol").filter(QStringLiteral("disease_code=%1 ").arg(expected[i].disease)).size(), 2)
+            EXPECT_EQ(log.filter(QRegularExpression(QStringLiteral("^run \\d+ %1 ").arg(expected[i].function))).size(), 2)
+                << "the trial and the final settlement";
+            EXPECT_EQ(log.filter("putcol").filter(QStringLiteral("disease_code=%1 ").arg(expected[i].sent)).size(), 2)
                 << log.filter("putcol").join('|').toStdString();
-            EXPECT_EQ(log.filter(QRegularExpression("^put \\d+ \\d+ his_item_code=GTZY0610")).size(), 6)
+            EXPECT_EQ(log.filter(QRegularExpression("^put \\d+ \\d+ his_item_code=GTZY0610")).size(), 2 * expected[i].components)
                 << "its prescription's three components, at the trial and the final settlement";
             const QString row = testdb::scalar(
                 QStringLiteral("select concat(CXZT00, '|', TSBZBM, '|', PWYXLH) from SF_GTYBDJ where BRID00 = %1").arg(expected[i].patient));
-            EXPECT_EQ(row.section('|', 0, 1), QStringLiteral("1|%1").arg(expected[i].disease)) << boxTexts().join('|').toStdString();
+            EXPECT_EQ(row.section('|', 0, 1), QStringLiteral("1|%1").arg(expected[i].kept)) << boxTexts().join('|').toStdString();
             serials << row.section('|', 2);
         }
-        EXPECT_NE(serials[0], serials[1]);
+        EXPECT_EQ(QSet<QString>(serials.begin(), serials.end()).size(), 3);
         EXPECT_TRUE(RailwaySchemeExchange::OpenRows().isEmpty());
         for (const auto& w : windows)
             if (w) delete w.data();
