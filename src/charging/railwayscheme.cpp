@@ -291,13 +291,13 @@ RailwaySchemeExchange::Outcome RailwaySchemeExchange::Settle(const QString& flag
         QString refusal;
         if (!record(s, in, QStringLiteral("0"), refusal)) {
             rwSay(QStringLiteral("错误!"), QStringLiteral("记录提交广铁医保信息时发生错误:") + refusal);
-            // not kept: taken back where the scheme allows it
-            if (in.subSchemeCode == u"11") {
+            // not kept: taken back. 门慢/门特 are reversed by their record, so it is written once
+            // more as one not kept; where that fails too the settlement stays listed.
+            QString again;
+            const bool byRecord = in.subSchemeCode != u"11";
+            if (!byRecord || !record(s, in, QStringLiteral("3"), again))
                 journal(s.journalId, QStringLiteral("3"), s.serial, s.total, result, QStringLiteral("登记失败:") + refusal);
-                reverse(s, in.subSchemeCode, in.cardNo, in.patientId);
-            } else {
-                journal(s.journalId, QStringLiteral("3"), s.serial, s.total, result, QStringLiteral("登记失败:") + refusal);
-            }
+            if (!byRecord || again.isEmpty()) reverse(s, in.subSchemeCode, in.cardNo, in.patientId);
             return Outcome::Unkept;
         }
         s.recorded = true;

@@ -1,6 +1,7 @@
 #include "charging/railwayschemewindow.h"
 
 #include "charging/feeentrymodel.h"
+#include "charging/schemedialogs.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/db/dberror.h"
 #include "foundation/loadedparameters.h"
@@ -415,40 +416,18 @@ bool TfrmMZSF_FYXX00_REG000_gtyb::eventFilter(QObject* watched, QEvent* event) {
 
 TfrmMZSF_GTYBSFXX::TfrmMZSF_GTYBSFXX(QWidget* parent) : TfrmRootModel(parent) {
     setObjectName(QStringLiteral("frmMZSF_GTYBSFXX"));
-    setWindowTitle(QStringLiteral("结算信息"));
-    auto* heading = new QLabel(QStringLiteral("医保结算成功！医保返回信息:"), this);
-    heading->setObjectName(QStringLiteral("Label1"));
-    auto edit = [this](const char* name) {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(QString::fromLatin1(name));
-        e->setReadOnly(true);
-        return e;
-    };
-    edtJZJLH = edit("edtJZJLH");
-    edtZFY = edit("edtZFY");
-    edtSBZFJE = edit("edtSBZFJE");
-    edtgrzhzf = edit("edtgrzhzf");
-    edtZFJE00 = edit("edtZFJE00");
-    edtZFJE00->setStyleSheet(QStringLiteral("color: red;"));
-    auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("业务序列号"), edtJZJLH);
-    form->addRow(QStringLiteral("总金额"), edtZFY);
-    form->addRow(QStringLiteral("基本统筹金额"), edtSBZFJE);
-    form->addRow(QStringLiteral("个人帐户支付"), edtgrzhzf);
-    form->addRow(QStringLiteral("自付金额"), edtZFJE00);
-    btnOK = new QPushButton(QStringLiteral("确认结算(&Q)"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
+    const TSettlementDialogBody b = BuildSettlementDialogBody(
+        this, {{"edtJZJLH", QStringLiteral("业务序列号")}, {"edtZFY", QStringLiteral("总金额")},
+               {"edtSBZFJE", QStringLiteral("基本统筹金额")}, {"edtgrzhzf", QStringLiteral("个人帐户支付")},
+               {"edtZFJE00", QStringLiteral("自付金额")}});
+    edtJZJLH = b.edits[0];
+    edtZFY = b.edits[1];
+    edtSBZFJE = b.edits[2];
+    edtgrzhzf = b.edits[3];
+    edtZFJE00 = b.edits[4];
+    btnOK = b.ok;
     btnOK->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("取消结算(&X)"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    auto* box = new QVBoxLayout(this);
-    box->addWidget(heading);
-    box->addLayout(form);
-    box->addLayout(buttons);
+    btnCancel = b.cancel;
     resize(380, 230);
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);

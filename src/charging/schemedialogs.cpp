@@ -19,39 +19,47 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-TfrmMZSF_PYYBSFXX::TfrmMZSF_PYYBSFXX(QWidget* parent) : TfrmRootModel(parent) {
-    setObjectName(QStringLiteral("frmMZSF_PYYBSFXX"));
-    setWindowTitle(QStringLiteral("结算信息"));
-    Heading = new QLabel(QStringLiteral("医保结算成功！医保返回信息:"), this);
-    Heading->setObjectName(QStringLiteral("Label1"));
-    auto edit = [this](const char* name) {
-        auto* e = new QLineEdit(this);
+TSettlementDialogBody BuildSettlementDialogBody(QDialog* dialog, const QList<QPair<const char*, QString>>& amounts) {
+    TSettlementDialogBody b;
+    dialog->setWindowTitle(QStringLiteral("结算信息"));
+    b.heading = new QLabel(QStringLiteral("医保结算成功！医保返回信息:"), dialog);
+    b.heading->setObjectName(QStringLiteral("Label1"));
+    auto* form = new QFormLayout;
+    for (const auto& [name, caption] : amounts) {
+        auto* e = new QLineEdit(dialog);
         e->setObjectName(QString::fromLatin1(name));
         e->setReadOnly(true);
-        return e;
-    };
-    edtJZJLH = edit("edtJZJLH");
-    edtZFY = edit("edtZFY");
-    edtSBZFJE = edit("edtSBZFJE");
-    edtZFJE00 = edit("edtZFJE00");
-    edtZFJE00->setStyleSheet(QStringLiteral("color: red;"));
-    auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("就医登记号"), edtJZJLH);
-    form->addRow(QStringLiteral("总金额"), edtZFY);
-    form->addRow(QStringLiteral("基本统筹金额"), edtSBZFJE);
-    form->addRow(QStringLiteral("自付金额"), edtZFJE00);
-    btnOK = new QPushButton(QStringLiteral("确认结算(&Q)"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnCancel = new QPushButton(QStringLiteral("取消结算(&X)"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+        form->addRow(caption, e);
+        b.edits << e;
+    }
+    if (!b.edits.isEmpty()) b.edits.last()->setStyleSheet(QStringLiteral("color: red;"));
+    b.ok = new QPushButton(QStringLiteral("确认结算(&Q)"), dialog);
+    b.ok->setObjectName(QStringLiteral("btnOK"));
+    b.cancel = new QPushButton(QStringLiteral("取消结算(&X)"), dialog);
+    b.cancel->setObjectName(QStringLiteral("btnCancel"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    auto* box = new QVBoxLayout(this);
-    box->addWidget(Heading);
+    buttons->addWidget(b.ok);
+    buttons->addWidget(b.cancel);
+    auto* box = new QVBoxLayout(dialog);
+    box->addWidget(b.heading);
     box->addLayout(form);
     box->addLayout(buttons);
+    return b;
+}
+
+TfrmMZSF_PYYBSFXX::TfrmMZSF_PYYBSFXX(QWidget* parent) : TfrmRootModel(parent) {
+    setObjectName(QStringLiteral("frmMZSF_PYYBSFXX"));
+    const TSettlementDialogBody b = BuildSettlementDialogBody(
+        this, {{"edtJZJLH", QStringLiteral("就医登记号")}, {"edtZFY", QStringLiteral("总金额")},
+               {"edtSBZFJE", QStringLiteral("基本统筹金额")}, {"edtZFJE00", QStringLiteral("自付金额")}});
+    Heading = b.heading;
+    edtJZJLH = b.edits[0];
+    edtZFY = b.edits[1];
+    edtSBZFJE = b.edits[2];
+    edtZFJE00 = b.edits[3];
+    btnOK = b.ok;
+    btnCancel = b.cancel;
     resize(360, 200);
     connect(btnOK, &QPushButton::clicked, this, &TfrmMZSF_PYYBSFXX::btnOKClick);
     connect(btnCancel, &QPushButton::clicked, this, &TfrmMZSF_PYYBSFXX::btnCancelClick);

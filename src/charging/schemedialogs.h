@@ -6,13 +6,25 @@
 #include "foundation/ui/basewindows.h"
 #include "insurance/schemebridges.h"
 
+#include <QList>
+#include <QPair>
 #include <QString>
 
+class QDialog;
 class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QTextEdit;
+
+// The body both schemes' "结算信息" dialogs share: the heading, the read-only amounts (object
+// name, caption; the last, what the patient pays, in red) and 确认结算/取消结算 under them.
+struct TSettlementDialogBody {
+    QLabel* heading = nullptr;
+    QList<QLineEdit*> edits;
+    QPushButton *ok = nullptr, *cancel = nullptr;
+};
+TSettlementDialogBody BuildSettlementDialogBody(QDialog* dialog, const QList<QPair<const char*, QString>>& amounts);
 
 class TfrmMZSF_PYYBSFXX : public TfrmRootModel {
     Q_OBJECT

@@ -4,6 +4,7 @@
 #include "charging/cashzf.h"
 #include "charging/openvisit.h"
 #include "charging/railwayscheme.h"
+#include "charging/railwaysearch.h"
 #include "charging/railwayschemewindow.h"
 #include "feeentrydesk.h"
 #include "foundation/db/datamodule.h"
@@ -11,21 +12,28 @@
 #include "foundation/session.h"
 #include "foundation/ui/messages.h"
 #include "insurance/hginterface.h"
+#include "menusession.h"
 #include "platform/hginterface/hginterface.h"
+#include "shell/mainwindow.h"
 #include "shell/windowregistry.h"
 #include "testdb.h"
 #include "windowshot.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QListWidget>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTest>
 #include <QVariantMap>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -229,6 +237,55 @@ TEST_F(RailwayExchange, WhatTheDeskDoesNotKeepIsReversedOrListed) {
     EXPECT_FALSE(t.recorded);
     EXPECT_EQ(testdb::scalar("select count(*) from SF_GTYBJL"), "0");
     EXPECT_EQ(simLines("hg-sim.log").filter("start").filter("130504").size(), 1) << "门慢's own function number";
+}
+
+// A 门慢/门特 settlement whose record cannot be written is reversed by a record written as one not
+// kept; where no record can be written at all it stays listed.
+TEST_F(RailwayExchange, AChronicSettlementWhoseRecordFailsIsReversed) {
+    struct Case {
+        const char* what;
+        const char* sub;
+        const char* failWhen;  // the insert of SF_GTYBDJ fails while this holds
+        bool reversed;
+    } cases[] = {
+        {"门慢, the first write fails", "13", "nextval('kvtest_rw_record_seq') = 1", true},
+        {"门特, the first write fails", "16", "nextval('kvtest_rw_record_seq') = 1", true},
+        {"门慢, every write fails", "13", "true", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clean();
+        QFile::remove(sim.file("reversed.txt"));
+        scenario({});
+        DialogHook::clear();
+        testdb::exec(QStringLiteral("create sequence kvtest_rw_record_seq;"
+                                    "create function kvtest_rw_record() returns trigger language plpgsql security definer as $$ begin"
+                                    " if %1 then raise exception 'disk full'; end if; return new; end $$;"
+                                    "create trigger kvtest_rw_record before insert on SF_GTYBDJ for each row"
+                                    " execute function kvtest_rw_record();")
+                         .arg(QString::fromLatin1(c.failWhen)));
+        RailwaySchemeExchange x;
+        TRailwaySettlement s;
+        s.docNo = 7700040;
+        const RailwaySchemeExchange::Outcome o = x.Settle("1", rows("50.00"), input(c.sub, 9961, "50.00"), s);
+        RollBackQuietly();  // the reversal's reads keep the desk's transaction open
+        testdb::exec("drop trigger kvtest_rw_record on SF_GTYBDJ; drop function kvtest_rw_record(); drop sequence kvtest_rw_record_seq");
+        EXPECT_EQ(o, RailwaySchemeExchange::Outcome::Unkept);
+        EXPECT_FALSE(s.recorded);
+        ASSERT_FALSE(s.serial.isEmpty());
+        EXPECT_FALSE(boxTexts().filter("记录提交广铁医保信息时发生错误").isEmpty()) << boxTexts().join('|').toStdString();
+        EXPECT_EQ(simLines("reversed.txt").contains(s.serial), c.reversed) << boxTexts().join('|').toStdString();
+        EXPECT_EQ(testdb::scalar("select count(*) from SF_GTYBDJ where BRID00 = 9961 and CXZT00 in ('0', '1')"), "0");
+        const QList<TRailwayOpenRow> open = RailwaySchemeExchange::OpenRows();
+        if (c.reversed) {
+            EXPECT_TRUE(open.isEmpty());
+            EXPECT_EQ(testdb::scalar("select string_agg(ZT0000, ',') from SF_GTYBJL"), "2");
+        } else {
+            ASSERT_EQ(open.size(), 1);
+            EXPECT_EQ(open[0].serial, s.serial);
+            EXPECT_EQ(open[0].state, "3");
+        }
+    }
 }
 
 }  // namespace test_railwayscheme
@@ -508,6 +565,141 @@ TEST_F(RailwayWindow, AChronicVisitSettlesOnceWhateverTheSaveDoes) {
 }  // namespace test_railwayscheme
 
 namespace test_railwayscheme {
+
+// Two 门慢 windows opened side by side from their menu entry's search, each with its own disease,
+// and a 门特 window from its own entry: each settles finally with its own disease (门特: the
+// diagnosis), rows and serial, and each charge is saved with it, though the second 门慢 route
+// left the shared disease at its own.
+TEST_F(RailwayWindow, MenuEntriesSettleChronicWindowsSideBySideAndAParticularOne) {
+    const TLoginSession saved = LoginSession;
+    const std::function<QDateTime()> savedClock = VisitSearchClock;
+    QList<QPointer<TfrmMZSF_FYXX00_REG000_gtyb>> windows;
+    {
+        MenuTestSession session;
+        LoginSession.OperatorId = 1;
+        LoginSession.LoginId = QStringLiteral("DEMO");
+        LoginSession.OperatorName = QStringLiteral("演示收费员");
+        auto main = std::make_unique<TfrmMain>();
+        main->show();
+        // the railway interface on, railway visits listed by the search
+        Tparameter cache;
+        for (const TCS& r : std::initializer_list<TCS>{{"SF_SFQYGTYBJK", "Y"}, {"XT_TJGHLB", "98"}, {"SF_SFSYJZK", "N"}})
+            cache.append(r);
+        for (const TCS& r : LoginSession.ParamCache->rows()) cache.append(r);
+        *LoginSession.ParamCache = cache;
+        VisitSearchClock = [] { return QDateTime(QDate::currentDate(), QTime(10, 0)); };
+        feeentrydesk::UseChargeDesk(LoadedParameters, 1);
+        feeentrydesk::UsePdfPrinters(pdf_, out_.path() + "/default.pdf");
+        // the entry, the visit and the chooser's line of its disease (1 原发性高血压, 2 2型糖尿病)
+        const struct {
+            const char* action;
+            const char* registration;
+            int disease;
+        } routes[] = {{"Action_FY_GTYBMM", "000000009961", 2}, {"Action_FY_GTYBMM", "000000009962", 1},
+                      {"Action_FY_GTYBMT", "000000009960", 0}};
+        QStringList seen;  // what each route showed
+        for (const auto& [action, registration, disease] : routes) {
+            SCOPED_TRACE(registration);
+            QAction* entry = main->ActionByName(QLatin1String(action));
+            ASSERT_TRUE(entry && entry->isEnabled());
+            entry->trigger();
+            QApplication::processEvents();
+            TfrmMZSF_FYXX00_Search_gtmt* search = nullptr;
+            for (QWidget* t : QApplication::topLevelWidgets())
+                if (auto* f = qobject_cast<TfrmMZSF_FYXX00_Search_gtmt*>(t); f && f->isVisible()) search = f;
+            ASSERT_NE(search, nullptr);
+            search->PageControl1->setCurrentIndex(1);
+            search->edGHH000->setText(QString::fromLatin1(registration));
+            search->ListVisits();
+            ASSERT_EQ(search->Rows().size(), 1) << boxTexts().join('|').toStdString();
+            DialogHook::clear();
+            std::function<void(QWidget*)> drive = [&drive, &seen, disease = disease](QWidget* d) {
+                DialogHook::pushDriver(drive);
+                seen << QString::fromLatin1(d->metaObject()->className());
+                if (auto* box = qobject_cast<QMessageBox*>(d)) {
+                    seen << box->text();
+                    if (auto* yes = box->findChild<QPushButton*>("btnYes")) yes->click();
+                    else if (auto* standard = box->button(QMessageBox::Yes)) standard->click();
+                    else box->accept();
+                } else if (auto* c = qobject_cast<TfrmMZSF_gtyb_tsbz*>(d)) {
+                    c->ckTSBZ00->item(disease)->setCheckState(Qt::Checked);
+                    c->btnSelect->click();
+                } else {
+                    static_cast<QDialog*>(d)->accept();
+                }
+            };
+            DialogHook::pushDriver(drive);
+            search->SetCurrentRow(0);
+            search->OpenSelectedVisit();
+            QApplication::processEvents();
+            DialogHook::clear();
+            search->close();
+            QApplication::processEvents();
+        }
+        // the main window holds them, or they stand on their own
+        for (TfrmMZSF_FYXX00_REG000_gtyb* f : main->findChildren<TfrmMZSF_FYXX00_REG000_gtyb*>()) windows << f;
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (auto* f = qobject_cast<TfrmMZSF_FYXX00_REG000_gtyb*>(t); f && !windows.contains(f)) windows << f;
+        ASSERT_EQ(windows.size(), 3) << seen.join('|').toStdString();
+        std::sort(windows.begin(), windows.end(), [](const auto& a, const auto& b) {
+            return (a->PatientId - 9958) % 3 < (b->PatientId - 9958) % 3;  // 9961, 9962, 9960
+        });
+        EXPECT_EQ(RailwaySpecialDiseaseCode, "I10") << "the second route's disease is the shared one";
+        const struct {
+            qint64 patient;
+            const char* sub;
+            const char* function;
+            const char* sent;  // disease_code: the chosen disease, or the visit's diagnosis
+            const char* kept;  // TSBZBM
+            const char* prescription;
+            int components;
+        } expected[] = {{9961, "13", "130504", "E11.9", "E11.9", "9953602", 3},
+                        {9962, "13", "130504", "I10", "I10", "9953603", 3},
+                        {9960, "16", "160104", "GT-J06", "", "9953601", 3}};
+        QStringList serials;
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(expected[i].patient);
+            TfrmMZSF_FYXX00_REG000_gtyb* w = windows[i];
+            ASSERT_EQ(w->PatientId, expected[i].patient);
+            EXPECT_EQ(w->SubSchemeCode, expected[i].sub);
+            EXPECT_EQ(w->Edit("edTSBZBM")->text(), expected[i].kept);
+            ASSERT_EQ(w->Model().rows.Cell(FeeCol::DocNo, 1), expected[i].prescription) << boxTexts().join('|').toStdString();
+            QFile::remove(sim.file("hg-sim.log"));
+            DialogHook::clear();
+            DialogHook::pushDriver([](QWidget* d) {
+                auto* s = qobject_cast<TfrmMZSF_GTYBSFXX*>(d);
+                ASSERT_NE(s, nullptr) << d->metaObject()->className();
+                DialogHook::pushDriver([](QWidget* p) {
+                    auto* pay = qobject_cast<TfrmMZSF_CASHZF*>(p);
+                    ASSERT_NE(pay, nullptr) << p->metaObject()->className();
+                    DialogHook::pushAnswer(true);
+                    pay->BtnConfirm->click();
+                });
+                s->btnOK->click();
+            });
+            w->btnPYYBClick();
+            QApplication::processEvents();
+            const QStringList log = simLines("hg-sim.log");
+            EXPECT_EQ(log.filter(QRegularExpression(QStringLiteral("^run \\d+ %1 ").arg(expected[i].function))).size(), 2)
+                << "the trial and the final settlement";
+            EXPECT_EQ(log.filter("putcol").filter(QStringLiteral("disease_code=%1 ").arg(expected[i].sent)).size(), 2)
+                << log.filter("putcol").join('|').toStdString();
+            EXPECT_EQ(log.filter(QRegularExpression("^put \\d+ \\d+ his_item_code=GTZY0610")).size(), 2 * expected[i].components)
+                << "its prescription's three components, at the trial and the final settlement";
+            const QString row = testdb::scalar(
+                QStringLiteral("select concat(CXZT00, '|', TSBZBM, '|', PWYXLH) from SF_GTYBDJ where BRID00 = %1").arg(expected[i].patient));
+            EXPECT_EQ(row.section('|', 0, 1), QStringLiteral("1|%1").arg(expected[i].kept)) << boxTexts().join('|').toStdString();
+            serials << row.section('|', 2);
+        }
+        EXPECT_EQ(QSet<QString>(serials.begin(), serials.end()).size(), 3);
+        EXPECT_TRUE(RailwaySchemeExchange::OpenRows().isEmpty());
+        for (const auto& w : windows)
+            if (w) delete w.data();
+        main.reset();
+    }
+    VisitSearchClock = savedClock;
+    LoginSession = saved;
+}
 
 // The person dialog shows the columns it knows by name, whatever their order; sex "0" is 女.
 TEST(RailwayPersonDialog, ShowsThePersonTheSchemeReturned) {
