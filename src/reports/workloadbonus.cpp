@@ -8,6 +8,7 @@
 #include "foundation/session.h"
 #include "foundation/ui/columnchooser.h"
 #include "foundation/ui/dbgrid.h"
+#include "foundation/ui/frozencolumns.h"
 #include "foundation/ui/gridfilter.h"
 #include "foundation/ui/inputeditbde.h"
 #include "foundation/ui/messages.h"
@@ -534,7 +535,8 @@ TFrmMZSF_CYJJHS::TFrmMZSF_CYJJHS(QMdiArea* area) : TfrmOperateModel(area) {
 
     // the look-ups over the edit grid's name and department cells
     auto lookup = [&](const char* name, const QString& table) {
-        auto* e = bonusNamed(new TInputEditBDE(DBGridEh1->viewport()), name);
+        // on the grid itself, not its viewport, so the fixed columns' overlay does not cover it
+        auto* e = bonusNamed(new TInputEditBDE(DBGridEh1), name);
         e->setDataBaseName(QStringLiteral("HIS_DB"));
         e->QueryOption().TableName = table;
         e->QueryOption().RecordNumber = 30;
@@ -574,6 +576,10 @@ TFrmMZSF_CYJJHS::TFrmMZSF_CYJJHS(QMdiArea* area) : TfrmOperateModel(area) {
     actAdd->setShortcutContext(Qt::WindowShortcut);
     addAction(actAdd);
     actRefresh = PopupMenu1->addAction(QStringLiteral("刷新(&R)"), this, &TFrmMZSF_CYJJHS::ClearFilter);
+    actFixed = PopupMenu1->addAction(QStringLiteral("固定列(&F)"));
+    actFixed->setObjectName(QStringLiteral("actFixed"));
+    actFixed->setCheckable(true);
+    connect(actFixed, &QAction::toggled, this, &TFrmMZSF_CYJJHS::FixColumns);
     for (QWidget* g : std::initializer_list<QWidget*>{DBGridEh_ALL, DBGridEh_ZCGZR, DBGridEh_JJR, DBGridEh1}) {
         g->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(g, &QWidget::customContextMenuRequested, this, [this, g](const QPoint& at) { PopupMenu1->popup(g->mapToGlobal(at)); });
@@ -596,6 +602,7 @@ TFrmMZSF_CYJJHS::TFrmMZSF_CYJJHS(QMdiArea* area) : TfrmOperateModel(area) {
         connect(b, &QRadioButton::clicked, this, &TFrmMZSF_CYJJHS::RunStatistics);
 
     RBAll->setChecked(true);
+    actFixed->setChecked(true);
     DateTime_begin->setDate(AppClock::now().date());
     BtnSave->setEnabled(false);
     actAdd->setEnabled(false);
@@ -1096,11 +1103,23 @@ void TFrmMZSF_CYJJHS::ShowColumns() {
 
 void TFrmMZSF_CYJJHS::ClearFilter() { filter->ClearFilter(); }
 
+void TFrmMZSF_CYJJHS::FixColumns(bool on) {
+    delete fixedALL, delete fixedEdit;
+    fixedALL = fixedEdit = nullptr;
+    if (!on) return;
+    fixedALL = new TFrozenColumns(DBGridEh_ALL, 3);
+    fixedEdit = new TFrozenColumns(DBGridEh1, 3);
+    // the wheel over the fixed part moves the grid's cursor too
+    for (TFrozenColumns* f : {fixedALL, fixedEdit}) f->View()->viewport()->installEventFilter(this);
+}
+
 void TFrmMZSF_CYJJHS::OpenLookup(TInputEditBDE* edit, int column, const QString& typed) {
     const int row = DBGridEh1->currentIndex().row();
     if (row < 0 || !QueryGZJLTJ->IsNew(row)) return;  // a stored row keeps its doctor and department
     const QRect cell = DBGridEh1->visualRect(QueryGZJLTJ->index(row, column));
-    edit->setGeometry(cell.x(), cell.y(), cell.width() + 3, cell.height());
+    const QPoint at = DBGridEh1->viewport()->mapTo(DBGridEh1, cell.topLeft());
+    edit->setGeometry(at.x(), at.y(), cell.width() + 3, cell.height());
+    edit->raise();
     edit->ForgetChoice();
     edit->setProperty("row", row);
     edit->show();
@@ -1157,6 +1176,8 @@ bool TFrmMZSF_CYJJHS::eventFilter(QObject* watched, QEvent* event) {
         QWidget* grid = nullptr;
         for (QWidget* g : std::initializer_list<QWidget*>{DBGridEh_ALL, DBGridEh_ZCGZR, DBGridEh_JJR, DBGridEh1})
             if (watched == g || (watched->parent() == g)) grid = g;
+        for (TFrozenColumns* f : {fixedALL, fixedEdit})
+            if (f && f->View() && watched == f->View()->viewport()) grid = static_cast<QWidget*>(f->parent());
         if (grid) {
             const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
             if (delta != 0) {

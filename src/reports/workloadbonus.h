@@ -28,6 +28,7 @@ class QTableView;
 class QTableWidget;
 class StoredProc;
 class TDBGridEh;
+class TFrozenColumns;
 class TDBgridEhAgent;
 class TDbGridEhFilter;
 class TGridQuery;
@@ -135,6 +136,7 @@ public:
     void PrintResult();     // "打印(&T)"
     void ShowColumns();     // "显示设置"
     void ClearFilter();     // "刷新(&R)"
+    void FixColumns(bool on);  // "固定列(&F)": the first three columns of DBGridEh_ALL and the edit grid
     void FillLists();       // the three lists, their first entries chosen
     // The doctor-row sum of a result field (the footers' figures).
     Money ResultSum(const QString& field) const;
@@ -144,7 +146,7 @@ public:
     QDateEdit* DateTime_begin;
     QRadioButton *RBAll, *RBZCGZR, *RBJFR;
     QPushButton *BtnQuery, *BtnTQ, *BtnModify, *BtnSave, *BtnAudit, *BtnPrint, *BtnShow, *BtnExit;
-    QAction *actDeleteMonth, *actDelete, *actAdd, *actRefresh;
+    QAction *actDeleteMonth, *actDelete, *actAdd, *actRefresh, *actFixed;
     QMenu* PopupMenu1;
     TGridQuery* qryResult;
     TDBGridEh *DBGridEh_ALL = nullptr, *DBGridEh_ZCGZR = nullptr, *DBGridEh_JJR = nullptr;
@@ -154,6 +156,7 @@ public:
     TInputEditBDE *IedtYS = nullptr, *IedtKS = nullptr;
     TDBgridEhAgent* agent;
     TDbGridEhFilter* filter;
+    TFrozenColumns *fixedALL = nullptr, *fixedEdit = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -18,6 +18,7 @@
 #include "windowshot.h"
 
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QMdiArea>
@@ -211,6 +212,12 @@ TEST_F(WorkloadBonus, ExtractionIsOnceAndOnlyOfTheMonthsRunOverEverything) {
     w->RBAll->click();
     w->BtnTQ->click();
     EXPECT_EQ(ShownBoxes(), "Kavrel:请选择所有科室！");
+    // the inputs put back to every department do not make the shown one-department run extractable
+    DialogHook::clear();
+    choose(w->edksmc00, "-1");
+    w->BtnTQ->click();
+    EXPECT_EQ(ShownBoxes(), "Kavrel:请选择全部进行统计后再提取数据！");
+    choose(w->edksmc00, "8751");
     DialogHook::clear();
     // the server takes no batch but the month's all-department run either
     const QString partial = QString::number(q("select max(ID0000) from BM_GZJLTJ_PC where KDKS00 = 8751").toLongLong());
@@ -277,6 +284,13 @@ TEST_F(WorkloadBonus, TheEditGridSetsBonusesRefusesTextAndKeepsStoredDoctors) {
     const Money cellBefore = Money::parse(rows.Value(1, "SFXM65"));
     EXPECT_TRUE(type(1, "SFXM65", (cellBefore + Money::fromYuan(7)).toString(2)));
     EXPECT_EQ(w->footerEdit->item(0, col)->text(), FormatAmount(loaded + Money::fromYuan(7), "#,##0.00"));
+    // typed 5, then 12: the footer grows by the difference, 7, not by the 12 typed
+    EXPECT_TRUE(type(1, "SFXM65", "5"));
+    const Money atFive = loaded - cellBefore + Money::fromYuan(5);
+    ASSERT_EQ(w->footerEdit->item(0, col)->text(), FormatAmount(atFive, "#,##0.00"));
+    EXPECT_TRUE(type(1, "SFXM65", "12"));
+    EXPECT_EQ(w->footerEdit->item(0, col)->text(), FormatAmount(atFive + Money::fromYuan(7), "#,##0.00"));
+    EXPECT_TRUE(type(1, "SFXM65", (cellBefore + Money::fromYuan(7)).toString(2)));
     // a stored row's doctor and department take no typing
     w->DBGridEh1->setCurrentIndex(rows.index(0, 0));
     QTest::keyClick(w->DBGridEh1, Qt::Key_Z);
@@ -336,6 +350,53 @@ TEST_F(WorkloadBonus, NewRowsNeedADoctorAndAnUntouchedOneIsDropped) {
               "001/60.00/60.00");
     EXPECT_EQ(q("select count(*) from BM_GZJLTJ where TJRQ00 = '" + month() + "' and SFXM201 = 0 and YSLB00 = '1'"),
               QString::number(loaded + 1));
+}
+
+// "固定列(&F)": the first three columns of the result and edit grids stay in place, on by default and
+// off again; a new row's look-up opens above the fixed part, and the wheel over it moves the cursor.
+TEST_F(WorkloadBonus, TheFixedColumnsToggleAndTheLookUpOpensAboveThem) {
+    auto w = open();
+    w->resize(900, 500);
+    w->show();
+    QApplication::processEvents();
+    extract(*w);
+    auto fixed = [](QWidget* g) { return g->findChild<QTableView*>(g->objectName() + "_Fixed"); };
+    ASSERT_TRUE(w->actFixed->isCheckable());
+    ASSERT_TRUE(w->actFixed->isChecked());
+    QTableView* all = fixed(w->DBGridEh_ALL);
+    ASSERT_NE(all, nullptr);
+    QApplication::processEvents();
+    EXPECT_TRUE(all->isVisible());
+    EXPECT_EQ(all->model(), w->DBGridEh_ALL->model());
+    for (int c = 0; c < w->DBGridEh_ALL->model()->columnCount(); ++c) EXPECT_EQ(all->isColumnHidden(c), c >= 3) << c;
+    // the wheel over the fixed part moves the grid's cursor
+    w->DBGridEh_ALL->SetCurrentCell(1, 0);
+    QWheelEvent e(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(all->viewport(), &e);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(w->DBGridEh_ALL->Row(), 2);
+    w->actFixed->trigger();
+    EXPECT_FALSE(w->actFixed->isChecked());
+    EXPECT_EQ(fixed(w->DBGridEh_ALL), nullptr);
+    EXPECT_EQ(fixed(w->DBGridEh1), nullptr);
+    w->actFixed->trigger();
+    ASSERT_NE(fixed(w->DBGridEh_ALL), nullptr);
+    ASSERT_NE(fixed(w->DBGridEh1), nullptr);
+
+    DialogHook::clear();
+    choose(w->edyslb00, "1");
+    w->BtnModify->click();
+    ASSERT_TRUE(w->Modifying()) << ShownBoxes().toStdString();
+    w->AddRow();
+    QApplication::processEvents();
+    EXPECT_TRUE(fixed(w->DBGridEh1)->isVisible());
+    const int last = w->QueryGZJLTJ->RecordCount() - 1;
+    w->DBGridEh1->setCurrentIndex(w->QueryGZJLTJ->index(last, 0));
+    QTest::keyClick(w->DBGridEh1, Qt::Key_H);
+    ASSERT_TRUE(w->IedtYS->isVisible());
+    QWidget* top = w->DBGridEh1->childAt(w->IedtYS->geometry().center());
+    EXPECT_TRUE(top == w->IedtYS || w->IedtYS->isAncestorOf(top)) << (top ? top->objectName().toStdString() : "none");
+    w->IedtYS->hide();
 }
 
 TEST_F(WorkloadBonus, AnAuditOfOneHospitalLeavesTheOtherEditableAndStopsWrites) {
