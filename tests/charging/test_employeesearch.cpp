@@ -339,8 +339,12 @@ TEST_F(EmployeeSearch, GateStateAndDiseaseRefusals) {
         desk_ = Answers();
         desk_.answers = c.answers;
         desk_.line = c.line;
+        EmployeeSchemeVisit.CardNo = QStringLiteral("OLD");
         HandOverProbe* w = open(QString::fromUtf8(c.subScheme));
         EXPECT_EQ(w != nullptr, c.opens);
+        if (c.calls.contains("4002")) {
+            EXPECT_NE(EmployeeSchemeVisit.CardNo, "OLD") << "the last patient's card goes once the scheme answers";
+        }
         QStringList functions;
         for (const QString& call : employeeCalls()) functions << call.section(':', 0, 0);
         EXPECT_EQ(functions, c.calls);
@@ -480,6 +484,40 @@ TEST_F(InsuredQuery, TheResidentsQueryAndAnOpenWindowsValues) {
     EXPECT_EQ(shownTexts(), QStringList({"该病人不是正常的“参保缴费”状态，不能进行医保收费!"}));
     EXPECT_EQ(w.ckTSBZ00->count(), 0);
     EXPECT_EQ(w.PersonEdit("edtbrxm")->text(), "何另一");
+}
+
+// The residents' query over several person rows shows the last; a later query whose 1001 fails
+// shows nothing new (the edits keep the person before, the approvals list stays empty) though the
+// context already holds the new card number and category.
+TEST_F(InsuredQuery, TheResidentsQueryTakesTheLastRowAndKeepsThePersonWhen1001Fails) {
+    residentScenario("[f4002.440126195511119991]\n"
+                     "DS_GRXX.1=GMSFHM=440126195511119991|XM=甲居民|XB=1|RYLB=6|ZYYILCBZT=2|JISFS=1|ZKBH=PJ-FIRST|BY1=|BY2=\n"
+                     "DS_GRXX.2=GMSFHM=440126195511119991|XM=乙居民|XB=2|RYLB=5|ZYYILCBZT=2|JISFS=3|ZKBH=PJ-SECOND|BY1=|BY2=\n"
+                     "[f1001.440126195511119991]\nDS_TSSP.1=TZDXSPH=TZ9991|BZDM=MT101|DXLB=22|KSSJ=20260101|JSSJ=20261231|DJBZ=1\n"
+                     "[f4002.440126195511119992]\n"
+                     "DS_GRXX.1=GMSFHM=440126195511119992|XM=丙居民|XB=1|RYLB=7|ZYYILCBZT=2|JISFS=1|ZKBH=PJ-THIRD|BY1=|BY2=\n"
+                     "[f1001.440126195511119992]\nfhz=0\nmsg=无审批记录\n");
+    TfrmMZSF_PYJMYB_BRXXCX w;
+    w.show();
+    w.edtBRZJBH->setText("440126195511119991");
+    w.btnQuery->click();
+    EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join('|').toStdString();
+    EXPECT_EQ(w.PersonEdit("edtbrxm")->text(), "乙居民");
+    EXPECT_EQ(w.PersonEdit("edtXB")->text(), "女");
+    EXPECT_EQ(w.PersonEdit("edtGZDW")->text(), "未成年人");
+    EXPECT_EQ(w.PersonEdit("edtDBZFJE")->text(), "完全自费");
+    EXPECT_EQ(w.PersonEdit("edtYBKH")->text(), "PJ-SECOND");
+    EXPECT_EQ(ResidentSchemeVisit.CardNo, "PJ-SECOND");
+    ASSERT_EQ(w.ckTSBZ00->count(), 2);
+
+    w.edtBRZJBH->setText("440126195511119992");
+    w.btnQuery->click();
+    EXPECT_EQ(shownTexts().size(), 1) << "the wrapper's own message only";
+    EXPECT_EQ(w.ckTSBZ00->count(), 0);
+    EXPECT_EQ(w.PersonEdit("edtbrxm")->text(), "乙居民");
+    EXPECT_EQ(w.PersonEdit("edtYBKH")->text(), "PJ-SECOND");
+    EXPECT_EQ(ResidentSchemeVisit.CardNo, "PJ-THIRD");
+    EXPECT_EQ(ResidentSchemeVisit.PersonCategory, "7");
 }
 
 // The four entries, as the demo cashier finds them: the two searches under 费用管理 (beside the
