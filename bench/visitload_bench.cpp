@@ -9,6 +9,7 @@
 #include "benchtiming.h"
 #include "charging/feeentrywindow.h"
 #include "charging/prescriptionlock.h"
+#include "charging/railwayschemewindow.h"
 #include "charging/schemewindow.h"
 #include "charging/visitload.h"
 #include "foundation/db/datamodule.h"

@@ -55,7 +55,7 @@ declare
     v_now timestamp := localtimestamp(0);
 begin
     AS_YHMSG0 := ''; AS_SYSMSG := '';
-    perform kv_require_module('Action_FY_SFDJ');
+    perform kv_require_module('Action_FY_SFDJ', 'Action_FY_PYMT', 'Action_FY_PYYBMT');
     if trim(coalesce(AS_PJZJLH, '')) = '' or trim(coalesce(AS_PJSYWH, '')) = '' then
         AS_YHMSG0 := '医保返回的就医登记号或结算业务号为空!'; return;
     end if;
@@ -83,7 +83,7 @@ create procedure SP_SF_PYYBDJ_DEL000(AD_JLID00 numeric, AD_BRID00 numeric, AS_PJ
 language plpgsql security definer set search_path = public, pg_temp as $$
 begin
     AS_YHMSG0 := ''; AS_SYSMSG := '';
-    perform kv_require_module('Action_FY_SFDJ');
+    perform kv_require_module('Action_FY_SFDJ', 'Action_FY_PYMT', 'Action_FY_PYYBMT');
     delete from SF_PYYBDJ where BRID00 = AD_BRID00 and PJZJLH = trim(AS_PJZJLH) and PJSYWH = trim(AS_PJSYWH)
                             and CXZT00 = '0';
     update SF_PYYBJL set ZT0000 = '2', JSSJ00 = localtimestamp(0), BZ0000 = null,
@@ -108,7 +108,7 @@ declare
     j sf_jzb000%rowtype;
 begin
     AS_YHMSG0 := ''; AS_SYSMSG := '';
-    perform kv_require_module('Action_FY_SFDJ');
+    perform kv_require_module('Action_FY_SFDJ', 'Action_FY_PYMT', 'Action_FY_PYYBMT');
     select * into y from SF_PYYBDJ
      where BRID00 = AD_BRID00 and PYWLSH = trim(AS_PYWLSH) and PJZJLH = trim(AS_PJZJLH) and PJSYWH = trim(AS_PJSYWH)
        and CXZT00 = '0'
@@ -122,6 +122,9 @@ begin
     end if;
     update SF_PYYBDJ set CXZT00 = '1', JZDH00 = coalesce(AD_JZDH00, 0), SBDJH0 = AD_SBDJH0, ZFDJH0 = AD_ZFDJH0
      where BRID00 = AD_BRID00 and PJSYWH = trim(AS_PJSYWH) and CXZT00 = '0';
+    -- a visit's submission (the check and disease windows) is charged: its journal row closes
+    update SF_PYYBJL set ZT0000 = '5', JSSJ00 = localtimestamp(0)
+     where JKLB00 = 'PY' and GHID00 is not null and PYWLSH = trim(AS_PYWLSH) and ZT0000 = '1';
     if coalesce(AD_JZDH00, 0) = 0 then
         return;
     end if;

@@ -29,6 +29,7 @@ begin
     execute format('delete from %I where JJYWH = $1%s', k.hz, v_own) using p_jjywh, k.jzlb;
     execute format('delete from %I where JJYWH = $1%s', k.mx, v_own) using p_jjywh, k.jzlb;
 end $$;
+CALL kv_grant('kv_handover_rows_delete', 'owner');
 
 -- SP_SF_JJXX_ADD: the pending hand-over of a cut-off date, committed before the scheme is asked,
 -- so a hand-over the scheme makes is listed here whatever becomes of the desk. One cut-off date has

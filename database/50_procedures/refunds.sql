@@ -791,9 +791,10 @@ begin
 end $$;
 CALL kv_grant('SP_SF_GTYBDJ_CXREG0', 'definer');
 
--- SP_SF_GDPYMT_CFMX: the Panyu special items of a settlement. AS_CZBZ00 "1" books one item; "2"
--- reverses every item the scheme's visit booked for the settlement (a negated copy each, the item
--- marked '-1'), the item fields then unused.
+-- SP_SF_GDPYMT_CFMX: the Panyu particular items of a settlement. AS_CZBZ00 "1" books one item of a
+-- settlement the scheme's visit is bound to, once per item number; "2" reverses every item the
+-- scheme's visit booked for the settlement (a negated copy each, operation '2', the item marked
+-- '-1'), the item fields then unused. The dates are the server's.
 create procedure SP_SF_GDPYMT_CFMX(AS_YYBH00 varchar, AS_GMSFHM varchar, AS_ZYH000 varchar, AS_RYRQ00 varchar,
                                    AS_FYRQ00 varchar, AS_XMXH00 numeric, AS_XMBH00 varchar, AS_XMMC00 varchar,
                                    AS_FLDM00 varchar, AS_YPGG00 varchar, AS_YPJX00 varchar, AS_JG0000 numeric,
@@ -816,9 +817,9 @@ begin
             select JLID00 from SF_PYMTCFMX where JZJLH0 = trim(AS_JZJLH0) and JZDH00 = AS_JZDH00 and CXZT00 = '1'
                and JE0000 >= 0 for update) x;
         insert into SF_PYMTCFMX (JZJLH0, JZDH00, XMXH00, YYBH00, GMSFHM, ZYH000, RYRQ00, FYRQ00, XMBH00, XMMC00, FLDM00,
-                                 YPGG00, YPJX00, JG0000, MCYL00, JE0000, KJJE00, ZFBL00, CXZT00, CZY000)
+                                 YPGG00, YPJX00, JG0000, MCYL00, JE0000, KJJE00, ZFBL00, CXZT00, CZY000, CZBZ00)
         select JZJLH0, JZDH00, XMXH00, YYBH00, GMSFHM, ZYH000, RYRQ00, FYRQ00, XMBH00, XMMC00, FLDM00, YPGG00, YPJX00,
-               JG0000, -MCYL00, -JE0000, -KJJE00, ZFBL00, '1', v_czy
+               JG0000, -MCYL00, -JE0000, -KJJE00, ZFBL00, '1', v_czy, '2'
           from SF_PYMTCFMX where JLID00 = any (v_ids) order by JLID00;
         update SF_PYMTCFMX set CXZT00 = '-1' where JLID00 = any (v_ids);
         return;
@@ -840,10 +841,21 @@ begin
         AS_YHMSG0 := '番禺医保特殊项目的金额不对!';
         AS_SYSMSG := concat_ws(' ', AS_JG0000, AS_MCYL00, AS_JE0000, AS_KJJE00, AS_ZFBL00); return;
     end if;
+    perform kv_require_family('charge');
+    if not exists (select 1 from SF_PYYBDJ where JZDH00 = AS_JZDH00 and PJZJLH = trim(AS_JZJLH0) and CXZT00 = '1') then
+        AS_YHMSG0 := concat('结算单', AS_JZDH00::text, '没有番禺医保就诊记录号', trim(AS_JZJLH0), '的收费记录,不能登记特殊项目!');
+        return;
+    end if;
+    if exists (select 1 from SF_PYMTCFMX where JZDH00 = AS_JZDH00 and XMXH00 = AS_XMXH00 and CZBZ00 = '1') then
+        AS_YHMSG0 := concat('番禺医保特殊项目第', AS_XMXH00::text, '项已经登记过!');
+        AS_SYSMSG := 'SF_PYMTCFMX_XMXH00'; return;
+    end if;
+    -- the day of the record is the server's, whatever the desk's clock says
     insert into SF_PYMTCFMX (JZJLH0, JZDH00, XMXH00, YYBH00, GMSFHM, ZYH000, RYRQ00, FYRQ00, XMBH00, XMMC00, FLDM00,
                              YPGG00, YPJX00, JG0000, MCYL00, JE0000, KJJE00, ZFBL00, CZY000)
-    values (trim(AS_JZJLH0), AS_JZDH00, AS_XMXH00, AS_YYBH00, AS_GMSFHM, AS_ZYH000, AS_RYRQ00, AS_FYRQ00, AS_XMBH00,
-            AS_XMMC00, AS_FLDM00, AS_YPGG00, AS_YPJX00, AS_JG0000, AS_MCYL00, AS_JE0000, AS_KJJE00, AS_ZFBL00, v_czy);
+    values (trim(AS_JZJLH0), AS_JZDH00, AS_XMXH00, AS_YYBH00, AS_GMSFHM, AS_ZYH000,
+            coalesce(nullif(trim(AS_RYRQ00), ''), to_char(localtimestamp, 'YYYYMMDD')), to_char(localtimestamp, 'YYYYMMDD'),
+            AS_XMBH00, AS_XMMC00, AS_FLDM00, AS_YPGG00, AS_YPJX00, AS_JG0000, AS_MCYL00, AS_JE0000, AS_KJJE00, AS_ZFBL00, v_czy);
 end $$;
 CALL kv_grant('SP_SF_GDPYMT_CFMX', 'definer');
 

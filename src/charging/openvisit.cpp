@@ -182,10 +182,7 @@ struct TRailwayValues {
 
 bool runRailwayScheme(TRailwayValues& out) {
     ISchemeBridges& b = SchemeBridges();
-    if (!b.HgInterfaceReady) {
-        if (!b.LoadHgFunctionTable() || !b.InitHgInterface()) return false;
-        b.HgInterfaceReady = true;
-    }
+    if (!EnsureHgInterfaceReady()) return false;
     QString card;
     if (!b.ReadHgInsuranceCard(card)) return false;
     TBridgeParams params;
@@ -380,7 +377,7 @@ void StoreInsuranceAccountRead(qint64 patientId, const QString& cardNo, const QS
 
 void FillFeeEntryWindow(TfrmMZSF_FYXX00_REG000* w, const QVariantMap& visit, const QString& mode, int restriction,
                         const QString& typedCardNo, const TAccountReadValues& reply, const QString& scheme,
-                        bool announce) {
+                        bool announce, const QString& railwaySubScheme) {
     w->RegistrationRestriction = restriction;
     if (scheme != QLatin1String("gtyb")) {
         setText(w, QStringLiteral("edcardno"), reply.cardno);
@@ -402,7 +399,7 @@ void FillFeeEntryWindow(TfrmMZSF_FYXX00_REG000* w, const QVariantMap& visit, con
     } else {
         // The scheme copies take their mode before the visit ids.
         w->SetMode(mode);
-        if (scheme == QLatin1String("gtyb")) QMetaObject::invokeMethod(w, "SetSubScheme", Q_ARG(QString, QStringLiteral("广铁普通")));
+        if (scheme == QLatin1String("gtyb")) QMetaObject::invokeMethod(w, "SetSubScheme", Q_ARG(QString, railwaySubScheme));
         ids();
     }
     setText(w, QStringLiteral("edYBMC00"), field(visit, "YBMC00"));
@@ -488,8 +485,8 @@ void TfrmMZSF_FYXX00_Search::OpenSelectedVisit() {
                     setText(w, QStringLiteral("edGRSFZH"), rail.idcard);
                     setText(w, QStringLiteral("edGRBXH0"), rail.insr_code);
                     setText(w, QStringLiteral("edCBDWMC"), rail.corp_name);
+                    // the sub-scheme's caption (balance, insurance number, employer) stands
                     FillFeeEntryWindow(w, visit, Mode, RegistrationRestriction, TypedCardNo, reply, QStringLiteral("gtyb"));
-                    w->setWindowTitle(QStringLiteral("门诊病人费用登记(广铁医保)"));
                     w->show();
                     opened_.insert(visitId, w);
                 }

@@ -45,10 +45,12 @@ TfrmMZSF_FYXX00_REG000* CreateSchemeFeeEntryWindow(const QString& className);
 void SetFeeEntryField(QWidget* w, const QString& name, const QString& text);
 
 // Fills the fee-entry window (or a scheme copy) with the visit row as the search hands it over and
-// runs its LoadVisit. `scheme`: "" the ordinary window, "pyjmyb", "pyyb" or "gtyb".
+// runs its LoadVisit. `scheme`: "" the ordinary window, "pyjmyb", "pyyb" or "gtyb" (with the railway
+// sub-scheme the window is given before its load).
 void FillFeeEntryWindow(TfrmMZSF_FYXX00_REG000* w, const QVariantMap& visit, const QString& mode, int restriction,
                         const QString& typedCardNo, const TAccountReadValues& reply, const QString& scheme,
-                        bool announce = true);  // false: no voice announcement
+                        bool announce = true,  // false: no voice announcement
+                        const QString& railwaySubScheme = QStringLiteral("广铁普通"));
 // The registration restriction GHQXBZ of the visit's category; 0 when it has none.
 int RegistrationRestrictionOf(const QString& registrationNo);
 // Writes the account read's balance and card number in a short unit of its own: a blank card

@@ -36,12 +36,20 @@ std::optional<Money> SchemeAmount(const QString& text) {
     return Money::tryParse(t);
 }
 
-QList<TResidentOpenSubmission> OpenSubmissions(qint64 visitId) {
+QString ReturnedValue(const TBridgeRow& values, const QString& name) {
+    QString found;
+    for (const auto& p : values)
+        if (p.first.trimmed().compare(name, Qt::CaseInsensitive) == 0) found = p.second;
+    return found;
+}
+
+QList<TResidentOpenSubmission> OpenSubmissions(qint64 visitId, const QString& desk) {
     QList<TResidentOpenSubmission> open;
     DbQuery q(&dm().DBHis);
     q.SetSql(QStringLiteral("select JLID00, BRID00, PYWLSH, ZT0000, coalesce(BZJD00, ''), coalesce(PJZJLH, ''), coalesce(PJSYWH, ''),"
                             " coalesce(BZ0000, ''), to_char(KSSJ00, 'YYYY.MM.DD HH24:MI') from SF_PYYBJL"
-                            " where JKLB00 = 'PJ' and GHID00 = cast(:g as numeric) and ZT0000 in ('0', '1', '3') order by JLID00"));
+                            " where JKLB00 = :k and GHID00 = cast(:g as numeric) and ZT0000 in ('0', '1', '3') order by JLID00"));
+    q.Bind(QStringLiteral("k"), desk);
     q.Bind(QStringLiteral("g"), visitId);
     for (q.Open(); !q.Eof(); q.Next()) {
         TResidentOpenSubmission o;
@@ -66,12 +74,7 @@ namespace {
 
 using namespace residentscheme;
 
-QString rsValue(const TBridgeRow& values, const QString& name) {
-    QString found;
-    for (const auto& p : values)  // a later entry of the same name wins
-        if (p.first.trimmed().compare(name, Qt::CaseInsensitive) == 0) found = p.second;
-    return found;
-}
+QString rsValue(const TBridgeRow& values, const QString& name) { return residentscheme::ReturnedValue(values, name); }
 
 bool rsHas(const TBridgeRow& values, const QString& name) {
     for (const auto& p : values)

@@ -69,8 +69,11 @@ QString CutBytes(const QString& text, int bytes);
 bool TotalsAgree(Money scheme, Money window);
 // An amount the scheme returned: a plain decimal of at most two places (no sign, grouping or blank).
 std::optional<Money> SchemeAmount(const QString& text);
-// The open journal rows of a visit.
-QList<TResidentOpenSubmission> OpenSubmissions(qint64 visitId);
+// The open journal rows of a visit at one scheme's desk ("PJ" the residents', "PY" the employees'
+// check and disease windows).
+QList<TResidentOpenSubmission> OpenSubmissions(qint64 visitId, const QString& desk = QStringLiteral("PJ"));
+// A value the scheme returned, by name; the later of two entries of one name wins.
+QString ReturnedValue(const TBridgeRow& values, const QString& name);
 
 }  // namespace residentscheme
 

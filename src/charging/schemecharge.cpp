@@ -231,6 +231,7 @@ bool TfrmMZSF_FYXX00_SchemeBase::SaveCharge() {
     } catch (...) {
         qWarning() << "treatment sheets of" << FeeDocNo << "not printed";
     }
+    if (!SchemeAfterPrinting()) return true;
     OfferNextPatient(QStringLiteral("病人费用登记成功! 是否继续对其它病人进行收费登记吗?"));
     return true;
 }

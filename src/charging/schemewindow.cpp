@@ -58,7 +58,9 @@ TSchemeProfile guangzhou(const QString& objectName, const QString& captionLead, 
     return p;
 }
 
-TSchemeProfile railway() {
+}  // namespace
+
+TSchemeProfile RailwayProfile() {
     TSchemeProfile p;
     p.objectName = QStringLiteral("frmMZSF_FYXX00_REG000_gtyb");
     p.chargeCaption = QStringLiteral("门诊病人费用登记");
@@ -73,10 +75,10 @@ TSchemeProfile railway() {
     p.submitCaption = QStringLiteral("提交广铁医保(&W)");
     p.readsAddress = true;
     p.bindProcedure = QStringLiteral("SP_SF_GTYBSF00_BCREG0");
+    p.okShown = false;  // F12 and the result's confirmation save
+    p.withdrawShown = false;
     return p;
 }
-
-}  // namespace
 
 // The special-item window (pre-estimate, address and telephone) and the chronic window (the
 // prescription count, Alt+W) differ only here.
@@ -514,7 +516,6 @@ TfrmMZSF_FYXX00_REG000_gdmt::TfrmMZSF_FYXX00_REG000_gdmt(QMdiArea* mdiArea)
                                                 TSchemeProfile::DocLabel::DiscountButton, false),
                                       TFrontServerTableSet::SpecialOutpatient(), false, mdiArea) {}
 
-TfrmMZSF_FYXX00_REG000_gtyb::TfrmMZSF_FYXX00_REG000_gtyb(QMdiArea* mdiArea) : TfrmMZSF_FYXX00_SchemeBase(railway(), mdiArea) {}
 
 TfrmMZSF_FYXX00_SchemeBase* OpenSchemeWindowForVisit(const QString& className, const QString& registrationNo) {
     TfrmMZSF_FYXX00_REG000* made = CreateSchemeFeeEntryWindow(className);
@@ -545,4 +546,3 @@ TfrmMZSF_FYXX00_SchemeBase* OpenSchemeWindowForVisit(const QString& className, c
 
 KAVREL_REGISTER_WINDOW(TfrmMZSF_FYXX00_REG000_gdyb, [](const TWindowRequest&) { return new TfrmMZSF_FYXX00_REG000_gdyb; });
 KAVREL_REGISTER_WINDOW(TfrmMZSF_FYXX00_REG000_gdmt, [](const TWindowRequest&) { return new TfrmMZSF_FYXX00_REG000_gdmt; });
-KAVREL_REGISTER_WINDOW(TfrmMZSF_FYXX00_REG000_gtyb, [](const TWindowRequest&) { return new TfrmMZSF_FYXX00_REG000_gtyb; });

@@ -166,6 +166,9 @@ protected:
     }
     // The save failed with a database error and was rolled back.
     virtual void SchemeRolledBack() {}
+    // After the invoices and lists of a committed charge, before the next-patient question: false
+    // ends the save there (the window stays open).
+    virtual bool SchemeAfterPrinting() { return true; }
     void PatientRead() override;
     // The prescriptions read again after an account change follow the window's all-cash rule.
     bool LockRereadsAllCash() const override { return FullSelfPay(); }
@@ -325,15 +328,8 @@ public:
     explicit TfrmMZSF_FYXX00_REG000_gdmt(QMdiArea* mdiArea = nullptr);
 };
 
-// Railway scheme.
-class TfrmMZSF_FYXX00_REG000_gtyb : public TfrmMZSF_FYXX00_SchemeBase {
-    Q_OBJECT
-public:
-    explicit TfrmMZSF_FYXX00_REG000_gtyb(QMdiArea* mdiArea = nullptr);
-    // The railway sub-scheme the search chose ("广铁普通", "广铁门慢", "广铁门特").
-    Q_INVOKABLE void SetSubScheme(const QString& subScheme) { SubScheme = subScheme; }
-    QString SubScheme;
-};
+// The railway window's profile (its window is railwayschemewindow.h).
+TSchemeProfile RailwayProfile();
 
 // The names of the grid's rows whose item or drug lacks its scheme code: under the fee class's
 // mapping (bm_ybsfdy) when one is named, else the hospital's own codes (YPBM00, WBSM00). A row

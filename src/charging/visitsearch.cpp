@@ -5,6 +5,7 @@
 #include "cards/cardreading.h"
 #include "charging/documentnumber.h"
 #include "charging/foundvisits.h"
+#include "charging/openvisit.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/loadedparameters.h"
 #include "foundation/parametercache.h"
@@ -14,6 +15,7 @@
 #include "shell/menurights.h"
 #include "shell/windowregistry.h"
 
+#include <QBoxLayout>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -777,3 +779,54 @@ KAVREL_REGISTER_WINDOW(TfrmMZSF_FYXX00_Search, [](const TWindowRequest& r) {
         w->SetTKSFBXZBR_Search(r.arg(QStringLiteral("SetTKSFBXZBR_Search")));
     return w;
 });
+
+void TfrmMZSF_FYXX00_Search::UseSchemeSearchNames() {
+    // the scheme searches' own names of the search's controls, and the list's heading
+    const std::pair<QWidget*, const char*> names[] = {
+        {PageControl1->widget(0), "TabSheetICKH"}, {PageControl1->widget(1), "TabSheet2"}, {btnFindCard, "btnFindByICKH"},
+        {btnFindVisit, "btnFidnByTwo"},           {btnByDocument, "btnCFYJD0"},          {btnExit, "BitBtn4"},
+        {dtpFrom, "edFromDate"},                  {dtpTo, "edToDate"}};
+    for (const auto& [w, name] : names)
+        if (w) w->setObjectName(QString::fromLatin1(name));
+    if (auto* top = qobject_cast<QBoxLayout*>(layout())) {
+        auto* heading = new QLabel(QStringLiteral("查询列表(End):"), this);
+        heading->setObjectName(QStringLiteral("Label6"));
+        heading->setStyleSheet(QStringLiteral("color: blue"));
+        top->insertWidget(top->indexOf(DBGrid1), heading);
+    }
+}
+
+bool TfrmMZSF_FYXX00_Search::TakeChosenSchemeVisit(QVariantMap& visit) {
+    if (Mode != QStringLiteral("收费登记") && Mode != QStringLiteral("代办费录入")) return false;
+    const int row = CurrentRow();
+    if (row < 0 || row >= Rows().size()) return false;
+    visit = Rows().at(row);
+    // the registration desk may have given the visit back since the list was read
+    const QVariantMap current = ReadActiveVisit(visit.value(QStringLiteral("GHID00")).toLongLong());
+    if (current.isEmpty()) {
+        CloseList();
+        ShowCaptionedBox(QStringLiteral("系统提示"), QStringLiteral("该挂号号已退号,不能再对该挂号号进行操作!"), IconInformation);
+        return false;
+    }
+    for (auto it = current.begin(); it != current.end(); ++it) visit.insert(it.key(), it.value());
+    RegistrationRestriction = RegistrationRestrictionOf(visit.value(QStringLiteral("GHH000")).toString());
+    if (RegistrationRestriction == 3) {
+        ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("挂的号别，不能进行收费！"), IconInformation);
+        return false;
+    }
+    return true;
+}
+
+void TfrmMZSF_FYXX00_Search::ShowSchemeWindowInFront(QWidget* w) {
+    w->show();
+    // the search stays open for the next patient, behind the fee window it opened
+    QWidget* top = w->window();
+    top->raise();
+    top->activateWindow();
+    w->setFocus();
+    // and comes forward again when that window is done
+    connect(w, &QObject::destroyed, this, [this] {
+        raise();
+        activateWindow();
+    });
+}

@@ -116,6 +116,14 @@ protected:
     virtual bool ListsLinkColumns() const { return false; }
     // The caption a scheme's search shows whatever its mode; empty keeps the mode's caption.
     virtual QString SchemeCaption() const { return QString(); }
+    // The scheme searches' own names of the controls, and their list's heading "查询列表(End):".
+    void UseSchemeSearchNames();
+    // The scheme searches' first steps of a choice: the chosen visit read again (given back since:
+    // said so, false) and its registration restriction (3: said so, false). Database errors propagate.
+    bool TakeChosenSchemeVisit(QVariantMap& visit);
+    // Shows the fee window a scheme search opened in front of it; the search comes forward again
+    // when that window is gone.
+    void ShowSchemeWindowInFront(QWidget* w);
 
 private:
     void FillGrid();

@@ -342,6 +342,7 @@ void Reset() {
     }
 }
 int SettingsReads(bool residentsFile) { return (residentsFile ? residents() : employees()).settings.reads(); }
+QString EmployeeHospitalNo() { return employees().hospitalNo; }
 }  // namespace districtbridges
 
 // ---- Employees' bridge -------------------------------------------------------------------------

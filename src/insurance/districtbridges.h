@@ -23,6 +23,9 @@ constexpr int kMaxBufferSize = 1 << 24;  // SENDBUFSIZE, RECVBUFSIZE
 void Reset();
 // How often a settings file has been parsed in this run (si_jm.ini when `residentsFile`).
 int SettingsReads(bool residentsFile);
+// The hospital's number at the employee scheme (si.ini [LOGIN] YYBH) as its bridge was started;
+// empty before.
+QString EmployeeHospitalNo();
 
 }  // namespace districtbridges
 

@@ -19,6 +19,14 @@ bool HgResultAtLeast(const QString& result, int least) {
     return ok && code >= least;
 }
 
+bool EnsureHgInterfaceReady() {
+    ISchemeBridges& b = SchemeBridges();
+    if (b.HgInterfaceReady) return true;
+    if (!b.LoadHgFunctionTable() || !b.InitHgInterface()) return false;
+    b.HgInterfaceReady = true;
+    return true;
+}
+
 namespace {
 
 const QString kSystemError = QStringLiteral("系统错误");

@@ -20,6 +20,9 @@ class IniFile;
 
 // True when the trimmed result text is an integer of at least `least`.
 bool HgResultAtLeast(const QString& result, int least);
+// The railway bridge of the bridges in use started once a run: the function table loaded and the
+// interface logged in (HgInterfaceReady); false when either failed (after its own message).
+bool EnsureHgInterfaceReady();
 
 struct THgFunction {
     QString Section;

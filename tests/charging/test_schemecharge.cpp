@@ -287,7 +287,7 @@ TEST_F(SchemeCharge, ASchemeWindowAsksForTheNextPatientAtAFeeListDesk) {
     EXPECT_TRUE(guard.isNull() || !guard->isVisible()) << "no: the window closes";
 }
 
-// A scheme settles only cash, and a window whose scheme brought no bind saves nothing.
+// A scheme settles only cash, and the railway window saves only what its own submission settled.
 TEST_F(SchemeCharge, OnAccountOrWithoutItsBindNothingIsCharged) {
     TfrmMZSF_FYXX00_SchemeBase* w = open("gdyb", "000000009854");
     ASSERT_NE(w, nullptr);
@@ -304,9 +304,7 @@ TEST_F(SchemeCharge, OnAccountOrWithoutItsBindNothingIsCharged) {
     r->SetSchemeSettlement(s);
     DialogHook::clear();
     f12(r);
-    EXPECT_TRUE(boxTexts().contains("该医保接口的提交尚未安装!")) << boxTexts().join('|').toStdString();
-    EXPECT_EQ(charged(s.docNo), "0");
-    EXPECT_TRUE(r->OkButton()->isEnabled());
+    EXPECT_EQ(charged(s.docNo), "0") << boxTexts().join('|').toStdString();
 }
 
 // The code checks: the Guangzhou windows ask the hospital's own codes, the residents' the fee

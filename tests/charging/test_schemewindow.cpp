@@ -5,6 +5,7 @@
 #include "charging/documentimport.h"
 #include "charging/openvisit.h"
 #include "charging/prescriptionlock.h"
+#include "charging/railwayschemewindow.h"
 #include "charging/schemewindow.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/loadedparameters.h"

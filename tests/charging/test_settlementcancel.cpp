@@ -16,6 +16,7 @@
 #include "windowshot.h"
 
 #include <QApplication>
+#include <QDateEdit>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLineEdit>

@@ -2,6 +2,7 @@
 #include "charging/documentnumber.h"
 #include "charging/feeentrywindow.h"
 #include "charging/openvisit.h"
+#include "charging/railwayschemewindow.h"
 #include "charging/visitsearch.h"
 #include "foundation/loadedparameters.h"
 #include "foundation/loginini.h"
@@ -1301,7 +1302,6 @@ TEST_F(Search, RailwayRepliesDecideWhetherTheCopyOpens) {
         EXPECT_EQ(personShown, c.readIndex != 0 && c.hgRead[0] == '1' && c.withPerson);
         ASSERT_EQ(feeWindows().size(), c.opens ? 1 : 0);
         if (c.opens) {
-            EXPECT_EQ(feeWindows()[0]->windowTitle(), "门诊病人费用登记(广铁医保)");
             EXPECT_EQ(feeWindows()[0]->Edit("edcardno")->text(), "GT-P1");
             EXPECT_EQ(feeWindows()[0]->Edit("edGRZHYE")->text(), "88.50");
         }
@@ -1334,6 +1334,9 @@ TEST_F(Search, RailwayFlowReachesTheInterfaceLibrary) {
     TfrmMZSF_FYXX00_Search* w = search("收费登记");
     typeAndEnter(w->edGHH000, "000000009801");
     ASSERT_EQ(listedOf(w), QStringList{"9801"});
+    // a site without the person window first
+    registered_ << "TfrmMZSF_gtyb_brxx";
+    UnregisterWindowClass("TfrmMZSF_gtyb_brxx");
     auto open = [&] {
         DialogHook::clear();
         std::function<void(QWidget*)> drive = [&](QWidget* d) {
@@ -1361,12 +1364,24 @@ TEST_F(Search, RailwayFlowReachesTheInterfaceLibrary) {
     EXPECT_TRUE(sent.contains("subscheme=11 = 0"));
     EXPECT_TRUE(sent.contains(" personinfo = 0"));
 
-    registered_ << "TfrmMZSF_FYXX00_REG000_gtyb" << "TfrmMZSF_gtyb_brxx";
-    RegisterWindowClass("TfrmMZSF_FYXX00_REG000_gtyb", [](const TWindowRequest&) { return new TfrmMZSF_FYXX00_REG000; });
-    RegisterWindowClass("TfrmMZSF_gtyb_brxx", [](const TWindowRequest&) { return new QDialog; });
+    // the person window and the railway window themselves: the person as the scheme gave it, the
+    // window under its sub-scheme's caption
+    registered_ << "TfrmMZSF_FYXX00_REG000_gtyb";
+    RegisterWindowClass("TfrmMZSF_FYXX00_REG000_gtyb", [](const TWindowRequest&) { return new TfrmMZSF_FYXX00_REG000_gtyb; });
+    QString personName, personBalance;
+    RegisterWindowClass("TfrmMZSF_gtyb_brxx", [&](const TWindowRequest&) {
+        auto* d = new TfrmMZSF_gtyb_brxx;
+        d->FormShow();
+        personName = d->Field("edtbrxm")->text();
+        personBalance = d->Field("edtGRZHYE")->text();
+        return d;
+    });
     open();
-    ASSERT_EQ(feeWindows().size(), 1);
-    EXPECT_EQ(feeWindows()[0]->windowTitle(), "门诊病人费用登记(广铁医保)");
+    ASSERT_EQ(feeWindows().size(), 1) << boxTexts().join('|').toStdString();
+    EXPECT_EQ(personName, "广铁一");
+    EXPECT_EQ(personBalance, "188.50");
+    EXPECT_EQ(feeWindows()[0]->windowTitle(),
+              "广铁普通 -- [账户余额:188.50 、保险号:GTBX0001、身份证号码:440100198203030031、单位:广州铁路集团]");
     EXPECT_EQ(feeWindows()[0]->Edit("edcardno")->text(), "GT-P1");
     EXPECT_EQ(feeWindows()[0]->Edit("edGRZHYE")->text(), "188.50");
     EXPECT_EQ(journal().count(" 0 登录成功 = 1"), 1);  // logged in once in the run

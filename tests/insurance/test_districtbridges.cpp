@@ -405,7 +405,7 @@ TEST_F(DistrictBridges, SettingsFilesAreParsedAgainOnlyWhenChanged) {
     TBridgeParams p;
     b().LoadHnHisParamNames(12, p);
     EXPECT_EQ(districtbridges::SettingsReads(false), reads);
-    settings("si.ini", {{"PARAM3=JE\r\nPARAMNAME3=金额", "PARAM3=ZJE\r\nPARAMNAME3=总金额"}});
+    settings("si.ini", {{"PARAM3=JSBZ\r\nPARAMNAME3=结算标志", "PARAM3=ZJE\r\nPARAMNAME3=总金额"}});
     b().LoadHnHisParamNames(12, p);
     EXPECT_EQ(districtbridges::SettingsReads(false), reads + 1);
     EXPECT_EQ(p.value(3).first, "ZJE");
@@ -417,7 +417,7 @@ TEST_F(DistrictBridges, ASettingsFileRewrittenWithinItsTimestampIsParsedAgain) {
     const QString path = program.file("si.ini");
     const QDateTime stamp = QFileInfo(path).lastModified();
     // Same size, same modification time: only the bytes tell the change.
-    settings("si.ini", {{"PARAM3=JE\r\n", "PARAM3=XY\r\n"}});
+    settings("si.ini", {{"PARAM3=JSBZ\r\n", "PARAM3=XYZW\r\n"}});
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
     ASSERT_TRUE(f.setFileTime(stamp, QFileDevice::FileModificationTime));
@@ -425,7 +425,7 @@ TEST_F(DistrictBridges, ASettingsFileRewrittenWithinItsTimestampIsParsedAgain) {
     ASSERT_EQ(QFileInfo(path).lastModified(), stamp);
     TBridgeParams p;
     b().LoadHnHisParamNames(12, p);
-    EXPECT_EQ(p.value(3).first, "XY");
+    EXPECT_EQ(p.value(3).first, "XYZW");
 }
 
 TEST_F(DistrictBridges, ACallWhoseSettingsFileIsGoneSendsNothing) {

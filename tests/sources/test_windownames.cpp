@@ -16,11 +16,8 @@ namespace {
 // A name asked for that is neither registered, in the main menu's catalogue, nor here is a
 // mismatch: the window (or routine) asked for can never be found.
 const QSet<QString> kWindowsToCome = {
-    "TFRMMZSF_GTYB_BRXX",            // railway scheme patient data
     "TFRMYJ_XMSQ",                   // medical-technology order entry for the fee desk
     "TFRMYJ_XMWH",                   // medical-technology order change for the fee desk
-    "TFRMMZSF_FYXX00_REG000_PYMT",     // employee radiotherapy and chemotherapy check fee entry
-    "TFRMMZSF_FYXX00_REG000_PYMTNEW",  // employee particular-disease fee entry
 };
 
 struct Asked {

@@ -18,15 +18,30 @@
 //                function= (only while that function is started), name= (that column only),
 //                mode=negative (default) | below1 | run2 | zero | huge | nonul | nongbk
 //     [scenario] delayms=N                     every run answers after N ms
+//     named datasets of a function and the match upload's answers: hg_sim_datasets.h
+//     [functions] settle=, settle_dataset=, withdraw=   the fee settlement (position 4: its rows
+//                put into settle_dataset, default "feeinfo"; flag "1" keeps the settlement in
+//                settlements.txt under a new serial), its amounts and balance read from the
+//                datasets "settleinfo" and "acctinfo"; the withdrawal of an ordinary settlement
+//     [settle]   fund_pct=60, acct_pct=20, delta=0 (fen added to the total answered), zero=1,
+//                bad_amount=1 (an amount that is no number)
+//     [fail] once=1: the failure happens once (failed.txt remembers it)
+//   settlements.txt  the settlements made so far: serial|patient|subscheme|total|items
 //   hg-sim.log       the journal: one line per call with its arguments and its result; the
 //                    login's password is never written
 //   reversed.txt     the serials reversed so far, one a line
 #include "platform/hginterface/hginterface_api.h"
+#include "platform/hginterface/sim/hg_sim_datasets.h"
 #include "platform/simkit/simkit.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <iterator>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -46,6 +61,7 @@ struct Obj {
     std::map<int, Row> inRows;
     Row values;
     std::vector<Row> rows;
+    hgsim::Sets sets;  // datasets by name; setresultset takes its rows when it names one
     size_t cur = 0;
     std::string message;
 };
@@ -62,7 +78,33 @@ std::string folder() {
     return simkit::OwnFolder(reinterpret_cast<const void*>(&folder)) + "hg-sim/";
 }
 
-simkit::Scenario scenario() { return simkit::Scenario(folder() + "hg-sim.ini"); }
+// Read again only when the file changed: a download reads tens of thousands of values. A file
+// written in the last seconds is compared by its text (its time may not have moved since the
+// last write); an older one by its time, size and inode.
+simkit::Scenario scenario() {
+    static std::string lastPath, lastText;
+    static struct timespec lastTime{};
+    static off_t lastSize = -1;
+    static ino_t lastInode = 0;
+    static simkit::Scenario cached{std::string()};
+    const std::string path = folder() + "hg-sim.ini";
+    struct stat st{};
+    if (stat(path.c_str(), &st) != 0) return simkit::Scenario(path);
+    const bool same = path == lastPath && st.st_size == lastSize && st.st_ino == lastInode &&
+                      st.st_mtim.tv_sec == lastTime.tv_sec && st.st_mtim.tv_nsec == lastTime.tv_nsec;
+    if (same && time(nullptr) - st.st_mtim.tv_sec > 2) return cached;
+    std::ifstream in(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!same || text != lastText) {
+        cached = simkit::Scenario(path);
+        lastText = text;
+    }
+    lastPath = path;
+    lastSize = st.st_size;
+    lastInode = st.st_ino;
+    lastTime = st.st_mtim;
+    return cached;
+}
 std::string str(const char* s) { return s ? simkit::GbkToUtf8(s) : std::string(); }
 
 int logged(const std::string& call, int result) {
@@ -102,6 +144,11 @@ std::string failure(const std::string& step, const Obj* o, const std::string& na
     const std::string only = sc.text("fail", "name");
     if (!only.empty() && only != name) return {};
     const std::string mode = sc.text("fail", "mode");
+    if (sc.number("fail", "once", 0) == 1) {
+        std::ifstream seen(folder() + "failed.txt");
+        if (seen.good()) return {};
+        std::ofstream(folder() + "failed.txt") << step << "\n";
+    }
     return mode.empty() ? "negative" : mode;
 }
 
@@ -126,18 +173,61 @@ std::set<std::string> reversedSerials() {
     return s;
 }
 
+struct Settled {
+    std::string patient, subscheme, total;
+    std::vector<Row> items;
+};
+
+// The settlements the fee settlement made: serial|patient|subscheme|total|item#item...
+std::map<std::string, Settled> madeSettlements() {
+    std::map<std::string, Settled> out;
+    std::ifstream in(folder() + "settlements.txt");
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::vector<std::string> f = split(line, '|');
+        if (f.size() < 4) continue;
+        Settled st{f[1], f[2], f[3], {}};
+        if (f.size() > 4)
+            for (const std::string& item : split(f[4], '#')) {
+                Row r;
+                for (const std::string& kv : split(item, ';')) {
+                    const auto eq = kv.find('=');
+                    if (eq != std::string::npos) r[kv.substr(0, eq)] = kv.substr(eq + 1);
+                }
+                if (!r.empty()) st.items.push_back(r);
+            }
+        out[f[0]] = st;
+    }
+    return out;
+}
+
+bool lookup(const simkit::Scenario& sc, const std::string& serial, Settled& out) {
+    if (serial.empty()) return false;
+    const std::string sec = "settlement " + serial;
+    if (sc.has(sec, "total")) {
+        out = Settled{sc.text(sec, "patient"), sc.text(sec, "subscheme"), sc.text(sec, "total"), {}};
+        for (int i = 1; sc.has(sec, "item" + std::to_string(i)); ++i) out.items.push_back(rowOf(sc.text(sec, "item" + std::to_string(i))));
+        return true;
+    }
+    const auto made = madeSettlements();
+    const auto it = made.find(serial);
+    if (it == made.end()) return false;
+    out = it->second;
+    return true;
+}
+
 // The settlement whose serial is one of the function's column values; empty when none.
 std::string settlementOf(const Obj& o, const simkit::Scenario& sc) {
+    Settled st;
     for (const auto& [name, value] : o.cols)
-        if (!value.empty() && sc.has("settlement " + value, "total")) return value;
+        if (lookup(sc, value, st)) return value;
     return {};
 }
 
 std::vector<Row> itemsOf(const simkit::Scenario& sc, const std::string& serial) {
-    std::vector<Row> items;
-    for (int i = 1; sc.has("settlement " + serial, "item" + std::to_string(i)); ++i)
-        items.push_back(rowOf(sc.text("settlement " + serial, "item" + std::to_string(i))));
-    return items;
+    Settled st;
+    lookup(sc, serial, st);
+    return st.items;
 }
 
 // Amounts compared in cents; false when a text is no amount.
@@ -157,10 +247,10 @@ int runSettlement(Obj& o, const simkit::Scenario& sc) {
         o.message = "没有找到该结算";
         return -1;
     }
-    const std::string sec = "settlement " + serial;
+    Settled st;
+    lookup(sc, serial, st);
     const bool reversed = reversedSerials().count(serial) != 0;
-    o.values = {{"serial_no", serial}, {"indi_id", sc.text(sec, "patient")}, {"total", sc.text(sec, "total")},
-                {"subscheme", sc.text(sec, "subscheme")}};
+    o.values = {{"serial_no", serial}, {"indi_id", st.patient}, {"total", st.total}, {"subscheme", st.subscheme}};
     if (query || items) {
         if (reversed) {
             o.message = "该结算已冲销";
@@ -175,7 +265,7 @@ int runSettlement(Obj& o, const simkit::Scenario& sc) {
         o.message = "该结算已冲销";
         return -1;
     }
-    const std::string sub = sc.text(sec, "subscheme");
+    const std::string sub = st.subscheme;
     const int wanted = sub == "13" ? 130504 : sub == "16" ? 160104 : o.funcno;
     if (o.funcno != wanted) {
         o.message = "功能号" + std::to_string(o.funcno) + "与结算类别" + sub + "不符";
@@ -202,10 +292,94 @@ int runSettlement(Obj& o, const simkit::Scenario& sc) {
     return 1;
 }
 
+std::string money(long long cents) {
+    const bool neg = cents < 0;
+    const long long a = neg ? -cents : cents;
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%s%lld.%02lld", neg ? "-" : "", a / 100, a % 100);
+    return buf;
+}
+
+// The fee settlement: the total of the rows' money split into the fund, the account and cash.
+int runFeeSettlement(Obj& o, const simkit::Scenario& sc) {
+    long long total = 0;
+    std::string items;
+    int k = 0;
+    for (const auto& [r, row] : o.inRows) {
+        const auto m = row.find("money");
+        if (m == row.end() || m->second.empty()) continue;  // an empty slot
+        long long c = 0;
+        if (!cents(m->second, c)) {
+            o.message = "第" + std::to_string(r) + "行金额不正确";
+            return -1;
+        }
+        total += c;
+        auto col = [&](const char* n) { const auto it = row.find(n); return it == row.end() ? std::string() : it->second; };
+        if (!items.empty()) items += "#";
+        items += "money=" + m->second + ";medi_item_type=" + col("medi_item_type") + ";his_item_code=" + col("his_item_code") +
+                 ";his_item_name=" + col("his_item_name") + ";serial_apply=" + col("serial_apply") + ";serial_fee=" + std::to_string(++k);
+    }
+    const long long fund = total * sc.number("settle", "fund_pct", 60) / 100;
+    const long long acct = total * sc.number("settle", "acct_pct", 20) / 100;
+    long long cash = total - fund - acct;
+    if (sc.number("settle", "zero", 0) == 1) {
+        cash = 0;
+        total = 0;
+    }
+    cash += sc.number("settle", "delta", 0);
+    // the serial: the next of the folder's counter
+    long long next = 1;
+    {
+        std::ifstream in(folder() + "serial.txt");
+        in >> next;
+        if (next < 1) next = 1;
+    }
+    std::ofstream(folder() + "serial.txt", std::ios::trunc) << (next + 1) << "\n";
+    char serial[32];
+    std::snprintf(serial, sizeof serial, "GTYW%08lld", next);
+    const bool final = o.cols["settle_flag"] == "1";
+    const std::string sub = o.cols["subscheme"];
+    const bool zero = sc.number("settle", "zero", 0) == 1;
+    const std::string bad = sc.number("settle", "bad_amount", 0) == 1 ? "12,5" : std::string();
+    o.sets["settleinfo"] = {
+        {{"fund_type", "001"}, {"fund_name", "统筹基金"}, {"real_pay", bad.empty() ? money(zero ? 0 : fund) : bad}, {"serial_no", serial}},
+        {{"fund_type", "003"}, {"fund_name", "个人账户"}, {"real_pay", money(zero ? 0 : acct)}, {"serial_no", serial}},
+        {{"fund_type", "999"}, {"fund_name", "现金"}, {"real_pay", money(cash)}, {"serial_no", serial}}};
+    long long balance = 0;
+    cents(o.cols["last_balance"].empty() ? "0" : o.cols["last_balance"], balance);
+    o.sets["acctinfo"] = {{{"last_balance", money(balance - (zero ? 0 : acct))}}};
+    if (final)
+        std::ofstream(folder() + "settlements.txt", std::ios::app)
+            << serial << "|" << o.cols["indi_id"] << "|" << sub << "|" << money(zero ? 0 : total + sc.number("settle", "delta", 0)) << "|"
+            << items << "\n";
+    o.message = final ? "结算成功" : "试算成功";
+    return 1;
+}
+
+// The withdrawal of an ordinary settlement by its serial; -2 for a serial the simulator never
+// settled (answered as any other function, by its [F<number>] section).
+int runWithdrawal(Obj& o, const simkit::Scenario& sc) {
+    const std::string serial = o.cols["serial_no"];
+    Settled st;
+    if (!lookup(sc, serial, st)) return -2;
+    if (reversedSerials().count(serial) != 0) {
+        o.message = "该结算已冲销";
+        return -1;
+    }
+    if (st.subscheme != "11") {
+        o.message = "该结算不是普通门诊结算";
+        return -1;
+    }
+    std::ofstream(folder() + "reversed.txt", std::ios::app) << serial << "\n";
+    o.message = "撤消成功";
+    return 1;
+}
+
 int runFunction(Obj& o) {
     const simkit::Scenario sc = scenario();
     o.values.clear();
     o.rows.clear();
+    o.sets.clear();
     o.cur = 0;
     if (o.funcno == 0) {
         const std::string id = sc.text("login", "staff_id");
@@ -231,10 +405,17 @@ int runFunction(Obj& o) {
         o.message = "读卡成功";
         return 1;
     }
+    if (listed(sc.text("functions", "settle"), o.funcno) && o.dataset == sc.text("functions", "settle_dataset", "feeinfo"))
+        return runFeeSettlement(o, sc);
+    if (listed(sc.text("functions", "withdraw"), o.funcno))
+        if (const int code = runWithdrawal(o, sc); code != -2) return code;
     if (listed(sc.text("functions", "query"), o.funcno) || listed(sc.text("functions", "items"), o.funcno) ||
         listed(sc.text("functions", "reverse"), o.funcno))
         return runSettlement(o, sc);
+    int uploaded = 0;
+    if (hgsim::RunMatchUpload(sc, o.funcno, o.inRows, o.sets, o.message, uploaded)) return uploaded;
     const std::string sec = "f" + std::to_string(o.funcno);
+    o.sets = hgsim::DatasetsOf(sc, sec);
     for (int i = 1; sc.has(sec, "row" + std::to_string(i)); ++i) o.rows.push_back(rowOf(sc.text(sec, "row" + std::to_string(i))));
     for (const std::string& v : split(sc.text(sec, "values"), '|')) {
         const auto eq = v.find('=');
@@ -308,6 +489,7 @@ HG_EXPORT int setresultset(long h, const char* dataset) {
     }
     o->dataset = str(dataset);
     o->cur = 0;
+    if (const auto it = o->sets.find(o->dataset); it != o->sets.end()) o->rows = it->second;
     return logged(call, 0);
 }
 

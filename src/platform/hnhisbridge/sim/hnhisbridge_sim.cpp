@@ -21,6 +21,16 @@
 //   2005 with its JSYWH withdraws it ([f2005] known=1: a JSYWH not on file is refused):
 //   hnhisbridge-sim-settlements.txt   one line per settlement on file: JSYWH JZJLH ZYZJE
 //   hnhisbridge-sim.log   the journal: one line per call, secrets left out
+//   hnhisbridge-sim-ledger.txt   what the scheme holds of each visit record (JZJLH), kept across
+//                     runs (and kills): one line per successful call of the check and disease
+//                     exchange: "registered JZJLH" (2001), "items JZJLH N TOTAL" (5002), "item
+//                     JZJLH" (2006), "settled JZJLH JSYWH TOTAL FUND" (5001, 2004),
+//                     "cancelled-items JZJLH" (2010), "cancelled-settlement JZJLH JSYWH" (2005),
+//                     "cancelled-registration JZJLH" (2003). Without a value in the scenario, 2001
+//                     answers a new JZJLH, 5001 and 2004 a new JSYWH; ZYZJE is the visit's uploaded
+//                     JE (5001) or the YBJS row's FYZE (2004) plus [f<no>] offset=, SBZFJE that
+//                     times fundratio= (default 0.6). With [ledger] known=1, 5002, 2006, 5001 and
+//                     2004 for a visit record not registered (or cancelled) are refused.
 #include "platform/hnhisbridge/hnhisbridge_api.h"
 #include "platform/simkit/bridgesim.h"
 
@@ -42,7 +52,8 @@ struct Instance {
     int rows = 0;
     std::string message = "实例已创建";
     std::vector<std::string> params;     // the values put, in order
-    std::vector<std::string> paramNames; // their names
+    std::vector<std::string> names;      // their names
+    std::string fyze;                    // the YBJS row's FYZE
     long long rowFen = 0;                // the item rows' JE, summed
     std::map<std::string, std::string> made;  // values this run made up (JSYWH, ZYZJE, ...)
 };
@@ -107,8 +118,8 @@ Instance* find(int h) {
 // A person's own answers: [f<no>.<GMSFHM>] when the call names the person and the scenario has
 // that section (the person queries' 4002 and 1001 of someone other than the demo's default).
 std::string personSection(const Instance& in) {
-    for (size_t k = 1; k < in.params.size() && k < in.paramNames.size(); ++k)
-        if (simkit::Lower(in.paramNames[k]) == "gmsfhm" && !in.params[k].empty()) {
+    for (size_t k = 1; k < in.params.size() && k < in.names.size(); ++k)
+        if (simkit::Lower(in.names[k]) == "gmsfhm" && !in.params[k].empty()) {
             const std::string own = "f" + in.funcno + "." + in.params[k];
             return in.sc.hasSection(own) ? own : std::string();
         }
@@ -122,6 +133,95 @@ std::string section(const Instance& in) {
     const std::string plain = "f" + in.funcno;
     if (in.params.size() > 1 && in.sc.hasSection(plain + "." + in.params.back())) return plain + "." + in.params.back();
     return plain;
+}
+
+std::string ledgerFile() { return folder() + "hnhisbridge-sim-ledger.txt"; }
+
+std::vector<std::vector<std::string>> ledger() {
+    std::vector<std::vector<std::string>> out;
+    std::ifstream in(ledgerFile());
+    for (std::string l; std::getline(in, l);) {
+        std::istringstream words(l);
+        std::vector<std::string> w;
+        for (std::string x; words >> x;) w.push_back(x);
+        if (!w.empty()) out.push_back(w);
+    }
+    return out;
+}
+
+void book(const std::string& line) {
+    std::ofstream out(ledgerFile(), std::ios::app);
+    out << line << '\n';
+    out.flush();
+}
+
+int countOf(const std::string& kind) {
+    int n = 0;
+    for (const auto& w : ledger()) n += w[0] == kind;
+    return n;
+}
+
+// The value put under a name (the site's names come from si.ini).
+std::string named(const Instance& in, const std::string& name) {
+    for (size_t k = 0; k < in.names.size() && k < in.params.size(); ++k)
+        if (in.names[k] == name) return in.params[k];
+    return {};
+}
+
+// Whether the scheme holds the visit record as registered (and not cancelled).
+bool registered(const std::string& jzjlh) {
+    bool on = false;
+    for (const auto& w : ledger()) {
+        if (w.size() < 2 || w[1] != jzjlh) continue;
+        if (w[0] == "registered") on = true;
+        else if (w[0] == "cancelled-registration") on = false;
+    }
+    return on;
+}
+
+// The check and disease exchange: what the scheme books of a successful call, the answers it
+// makes up; false (with the message) when it refuses the call.
+bool exchange(Instance& in) {
+    const std::string f = in.funcno, sec = section(in);
+    const std::string jzjlh = named(in, "JZJLH");
+    if ((f == "5002" || f == "2006" || f == "5001" || f == "2004") && in.sc.number("ledger", "known", 0) == 1) {
+        if (jzjlh.empty() || !registered(jzjlh)) {
+            in.message = "就医登记号" + jzjlh + "不存在或已取消";
+            return false;
+        }
+    }
+    if (f == "2001") {
+        const std::string no = in.sc.has(sec, "JZJLH") ? in.sc.text(sec, "JZJLH") : "PYJZ" + std::to_string(100001 + countOf("registered"));
+        in.made["JZJLH"] = no;
+        book("registered " + no);
+    } else if (f == "5002") {
+        book("items " + jzjlh + " " + std::to_string(in.rows) + " " + fenText(in.rowFen));
+    } else if (f == "2006") {
+        book("item " + jzjlh);
+    } else if (f == "5001" || f == "2004") {
+        long long total = 0;
+        if (f == "5001") {
+            for (const auto& w : ledger())
+                if (w[0] == "items" && w.size() >= 4 && w[1] == jzjlh) total = toFen(w[3]);
+        } else {
+            total = toFen(in.fyze);
+        }
+        if (in.sc.has(sec, "offset")) total += toFen(in.sc.text(sec, "offset"));
+        const double ratio = in.sc.has(sec, "fundratio") ? std::stod(in.sc.text(sec, "fundratio")) : 0.6;
+        in.made["JSYWH"] = "PYJS" + std::to_string(200001 + countOf("settled"));
+        in.made["ZYZJE"] = fenText(total);
+        in.made["SBZFJE"] = fenText(std::llround(static_cast<double>(total) * ratio));
+        book("settled " + jzjlh + " " + in.sc.text(sec, "JSYWH", in.made["JSYWH"]) + " " + in.sc.text(sec, "ZYZJE", in.made["ZYZJE"]) +
+             " " + in.sc.text(sec, "SBZFJE", in.made["SBZFJE"]));
+    } else if (f == "2010") {
+        book("cancelled-items " + jzjlh);
+    } else if (f == "2005") {
+        const std::string jsywh = named(in, "JSYWH");
+        book("cancelled-settlement " + (jzjlh.empty() ? std::string("-") : jzjlh) + " " + (jsywh.empty() ? std::string("-") : jsywh));
+    } else if (f == "2003") {
+        book("cancelled-registration " + jzjlh);
+    }
+    return true;
 }
 
 }  // namespace
@@ -172,9 +272,11 @@ HNHIS_EXPORT int PutParam(int h, const HNHIS_PARAM* params, int lastIndex, int c
     }
     if (count > 0) in->funcno = bridgesim::In(params[0].Value);
     in->params.clear();
-    in->paramNames.clear();
-    for (int k = 0; k < count; ++k) in->params.push_back(bridgesim::In(params[k].Value));
-    for (int k = 0; k < count; ++k) in->paramNames.push_back(bridgesim::In(params[k].Name));
+    in->names.clear();
+    for (int k = 0; k < count; ++k) {
+        in->params.push_back(bridgesim::In(params[k].Value));
+        in->names.push_back(bridgesim::In(params[k].Name));
+    }
     const int r = bridgesim::Step(in->sc, "putparam", 1);
     if (r != 1) in->message = bridgesim::FailMessage(in->sc, "PutParam");
     return r;
@@ -191,8 +293,10 @@ HNHIS_EXPORT int PutRow(int h, const char* table, const HNHIS_FIELD* fields, int
         journal(line);
     }
     ++in->rows;
-    for (int k = 0; k < count; ++k)
+    for (int k = 0; k < count; ++k) {
         if (bridgesim::In(fields[k].Name) == "JE") in->rowFen += toFen(bridgesim::In(fields[k].Value));
+        if (bridgesim::In(fields[k].Name) == "FYZE") in->fyze = bridgesim::In(fields[k].Value);
+    }
     int r = 1;
     if (in->sc.has("fail", "putrow") && (!in->sc.has("fail", "putrow.row") || in->sc.number("fail", "putrow.row", -1) == row))
         r = in->sc.number("fail", "putrow", 1);
@@ -241,6 +345,7 @@ HNHIS_EXPORT int RunInstance(int h) {
             in->message = "结算业务号" + jsywh + "不存在";
         }
     }
+    if (r == 1 && !exchange(*in)) r = 0;
     journal("RunInstance " + std::to_string(h) + " FUNCNO=" + in->funcno + " rows=" + std::to_string(in->rows) + " -> " +
             std::to_string(r));
     return r;

@@ -1,0 +1,534 @@
+// The railway fee desk's exchange against the bridge simulator and the demo's gtyb.ini: the rules
+// of the rows and totals, a final settlement recorded with its journal, its withdrawal, the
+// settlements the desk does not keep reversed at once, and a visit that a second desk meets open.
+#include "charging/cashzf.h"
+#include "charging/openvisit.h"
+#include "charging/railwayscheme.h"
+#include "charging/railwayschemewindow.h"
+#include "feeentrydesk.h"
+#include "foundation/db/datamodule.h"
+#include "foundation/ui/inputeditbde.h"
+#include "foundation/session.h"
+#include "foundation/ui/messages.h"
+#include "insurance/hginterface.h"
+#include "platform/hginterface/hginterface.h"
+#include "shell/windowregistry.h"
+#include "testdb.h"
+#include "windowshot.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <QVariantMap>
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include <memory>
+
+namespace test_railwayscheme {
+
+using namespace railwayscheme;
+
+TEST(RailwayRules, CategoriesTotalsAndAmounts) {
+    EXPECT_EQ(ItemCategory("4"), "0");
+    EXPECT_EQ(ItemCategory(""), "0");
+    EXPECT_EQ(ItemCategory("0"), "1");
+    EXPECT_EQ(ItemCategory("1"), "2");
+    EXPECT_EQ(ItemCategory("2"), "3");
+    EXPECT_EQ(ItemCategory("3"), "") << "refused, not the line before's";
+    EXPECT_EQ(SubSchemeCode("广铁门慢"), "13");
+    EXPECT_EQ(SubSchemeCode("别的"), "");
+    EXPECT_EQ(SettleFunctionNo("13"), 130504);
+    EXPECT_EQ(SettleFunctionNo("16"), 160104);
+    EXPECT_EQ(SettleFunctionNo("11"), 0);
+    const Money w = Money::parse("100.00");
+    EXPECT_TRUE(TotalsAgree(Money::parse("100.04"), w));
+    EXPECT_TRUE(TotalsAgree(Money::parse("99.96"), w));
+    EXPECT_FALSE(TotalsAgree(Money::parse("100.05"), w));
+    EXPECT_FALSE(TotalsAgree(Money::parse("0.15"), Money::parse("0.10")));
+    EXPECT_EQ(SchemeAmount("12.5"), Money::parse("12.5"));
+    EXPECT_FALSE(SchemeAmount("12,5").has_value());
+    EXPECT_FALSE(SchemeAmount("").has_value());
+    EXPECT_FALSE(SchemeAmount("1e3").has_value());
+}
+
+class RailwayExchange : public DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        setenv("KAVREL_HG_DIR", QFile::encodeName(sim.path()).constData(), 1);
+        SetHgLibraryPath(QStringLiteral(KAVREL_BIN_DIR "/libHG_interface.so"));
+        scenario({});
+        QFile f(demo("gtyb.ini"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        ini.write("gtyb.ini", f.readAll());
+        SetSchemeBridges(nullptr);
+        ISchemeBridges& b = SchemeBridges();
+        b.Hg().SetIniPath(ini.file("gtyb.ini"));
+        DialogHook::activate();
+        DialogHook::clear();
+        saved_ = LoginSession;
+        LoginSession.LoginId = QStringLiteral("DEMO");
+        LoginSession.OperatorName = QStringLiteral("演示收费员");
+        LoginSession.OperatorId = 1;
+        ASSERT_TRUE(b.LoadHgFunctionTable());
+        ASSERT_TRUE(b.InitHgInterface());
+        clean();
+    }
+    void TearDown() override {
+        clean();
+        SchemeBridges().ReleaseHgInterface();
+        SchemeBridges().Hg().SetIniPath(QString());
+        SetHgLibraryPath(QString());
+        unsetenv("KAVREL_HG_DIR");
+        DialogHook::clear();
+        LoginSession = saved_;
+        DbTest::TearDown();
+    }
+    static QString demo(const char* name) {
+        return QDir(qEnvironmentVariable("KAVREL_SOURCE_DIR")).filePath(QStringLiteral("database/demo/") + name);
+    }
+    static void clean() {
+        testdb::exec("delete from SF_GTYBDJ where BRID00 between 9960 and 9962; delete from SF_GTYBJL; delete from SF_GTYBCXJL");
+    }
+    void scenario(const QByteArray& extra) {
+        QFile f(demo("hg-sim.ini"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        sim.write("hg-sim.ini", f.readAll() + "\n" + extra);
+    }
+    QStringList simLines(const char* name) const {
+        QFile f(sim.file(name));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts) : QStringList();
+    }
+    static TRailwayInput input(const char* sub, qint64 patient, const char* total) {
+        TRailwayInput in;
+        in.patientId = patient;
+        in.visitId = patient;
+        in.subSchemeCode = QString::fromLatin1(sub);
+        in.name = QStringLiteral("李广铁");
+        in.cardNo = QStringLiteral("GT-P9");
+        in.balanceText = QStringLiteral("188.50");
+        in.diagnosisCode = QStringLiteral("GT-J06");
+        in.diseaseCode = QStringLiteral("MM01");
+        in.doctorBadgeNo = in.doctorName = QStringLiteral("12345");
+        in.windowTotalText = QString::fromLatin1(total);
+        in.windowTotal = Money::parse(in.windowTotalText);
+        return in;
+    }
+    // One row of `amount` in the 16 values the window sends.
+    static QList<TBridgeItemRow> rows(const char* amount) {
+        QList<TBridgeItemRow> out;
+        TBridgeItemRow r;
+        const QStringList v{"0", "GT1007", "血常规", "", "", "", "2026-12-20", "", amount, "0", amount, "0", "1"};
+        for (int k = 0; k < 16; ++k) r.append(HNHISFieldData{1, QString::number(k + 1), v.value(k)});
+        out << r;
+        return out;
+    }
+    QStringList boxTexts() const {
+        QStringList r;
+        for (const DialogHook::Shown& s : DialogHook::shown()) r << s.text;
+        return r;
+    }
+    TempFolder sim, ini;
+    TLoginSession saved_;
+};
+
+TEST_F(RailwayExchange, AnOrdinarySettlementIsRecordedAndWithdrawnWhole) {
+    RailwaySchemeExchange x;
+    TRailwaySettlement s;
+    s.docNo = 7700001;
+    const TRailwayInput in = input("11", 9960, "50.00");
+    ASSERT_EQ(x.Settle("1", rows("50.00"), in, s), RailwaySchemeExchange::Outcome::Matched) << boxTexts().join('|').toStdString();
+    EXPECT_TRUE(s.recorded);
+    EXPECT_EQ(s.total, Money::parse("50"));
+    EXPECT_EQ(s.fund(), Money::parse("30"));
+    EXPECT_EQ(s.account(), Money::parse("10"));
+    EXPECT_EQ(s.cash(), Money::parse("10"));
+    EXPECT_EQ(s.balance, Money::parse("178.50"));
+    EXPECT_EQ(testdb::scalar("select concat(CXZT00, '|', PWYLX0, '|', PZJE00, '|', PGRZH0, '|', PXJZF0, '|', PTCJJ0, '|', PYWLSH)"
+                             " from SF_GTYBDJ where BRID00 = 9960 and PWYXLH = '" + s.serial + "'"),
+              "0|11|50.00|10.00|10.00|30.00|7700001");
+    EXPECT_EQ(testdb::scalar("select ZT0000 from SF_GTYBJL where JLID00 = " + QString::number(s.journalId)), "1");
+    // the sent parameters: the date is the server's, the diagnosis as parameter 8, the flag 9
+    const QStringList log = simLines("hg-sim.log");
+    EXPECT_EQ(log.filter("putcol").filter("settle_flag=1").size(), 1);
+    EXPECT_EQ(log.filter("putcol").filter("disease_code=GT-J06").size(), 1);
+    EXPECT_EQ(log.filter("put ").filter("money=50.00").size(), 1);
+    // a second desk on the visit is refused before anything goes out
+    RailwaySchemeExchange other;
+    TRailwaySettlement s2;
+    s2.docNo = 7700002;
+    EXPECT_EQ(other.Settle("1", rows("50.00"), in, s2), RailwaySchemeExchange::Outcome::NotSent);
+    EXPECT_EQ(simLines("hg-sim.log").filter("run ").filter("130501").size(), 1);
+    // the withdrawal: function 7 with the serial, the record gone, the journal closed
+    const QString serial = s.serial;
+    EXPECT_TRUE(x.Withdraw(s, in));
+    EXPECT_TRUE(simLines("reversed.txt").contains(serial));
+    EXPECT_EQ(testdb::scalar("select count(*) from SF_GTYBDJ where PWYXLH = '" + serial + "'"), "0");
+    EXPECT_EQ(testdb::scalar("select ZT0000 from SF_GTYBJL where PWYXLH = '" + serial + "'"), "2");
+    EXPECT_TRUE(RailwaySchemeExchange::OpenRows().isEmpty());
+}
+
+TEST_F(RailwayExchange, WhatTheDeskDoesNotKeepIsReversedOrListed) {
+    struct Case {
+        const char* what;
+        const char* sub;
+        QByteArray extra;
+        const char* windowTotal;
+        bool reversed;    // the scheme gave it back
+        const char* box;  // a message the cashier sees
+    } cases[] = {
+        {"total 5 fen apart (11)", "11", "[settle]\ndelta=5\n", "50.00", true, "不一致"},
+        {"total 5 fen apart (13)", "13", "[settle]\ndelta=5\n", "50.00", true, "不一致"},
+        {"amount no number (16)", "16", "[settle]\nbad_amount=1\n", "50.00", true, "金额不正确"},
+        {"total 4 fen apart is kept", "11", "[settle]\ndelta=4\n", "50.00", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clean();
+        QFile::remove(sim.file("reversed.txt"));
+        scenario(c.extra);
+        DialogHook::clear();
+        RailwaySchemeExchange x;
+        TRailwaySettlement s;
+        s.docNo = 7700010;
+        const RailwaySchemeExchange::Outcome o = x.Settle("1", rows("50.00"), input(c.sub, 9961, c.windowTotal), s);
+        if (!c.reversed) {
+            EXPECT_EQ(o, RailwaySchemeExchange::Outcome::Matched) << boxTexts().join('|').toStdString();
+            continue;
+        }
+        EXPECT_EQ(o, RailwaySchemeExchange::Outcome::Unkept);
+        EXPECT_FALSE(s.serial.isEmpty());
+        EXPECT_TRUE(simLines("reversed.txt").contains(s.serial)) << boxTexts().join('|').toStdString();
+        EXPECT_EQ(testdb::scalar("select count(*) from SF_GTYBDJ where BRID00 = 9961"), "0");
+        EXPECT_EQ(testdb::scalar("select string_agg(ZT0000, ',') from SF_GTYBJL"), "2");
+        EXPECT_FALSE(boxTexts().filter(QString::fromUtf8(c.box)).isEmpty()) << boxTexts().join('|').toStdString();
+    }
+    // a reversal the scheme refuses stays listed for the next opening
+    clean();
+    scenario("[settle]\ndelta=9\n[fail]\nat=run\nfunction=130503\n");
+    RailwaySchemeExchange x;
+    TRailwaySettlement s;
+    s.docNo = 7700020;
+    EXPECT_EQ(x.Settle("1", rows("50.00"), input("11", 9962, "50.00"), s), RailwaySchemeExchange::Outcome::Unkept);
+    const QList<TRailwayOpenRow> open = RailwaySchemeExchange::OpenRows();
+    ASSERT_EQ(open.size(), 1);
+    EXPECT_EQ(open[0].serial, s.serial);
+    EXPECT_EQ(open[0].state, "3");
+    // the trial of a chronic visit journals nothing and holds nothing
+    clean();
+    scenario({});
+    QFile::remove(sim.file("hg-sim.log"));
+    TRailwaySettlement t;
+    t.docNo = 7700030;
+    EXPECT_EQ(x.Settle("0", rows("50.00"), input("13", 9961, "50.00"), t), RailwaySchemeExchange::Outcome::Matched);
+    EXPECT_FALSE(t.recorded);
+    EXPECT_EQ(testdb::scalar("select count(*) from SF_GTYBJL"), "0");
+    EXPECT_EQ(simLines("hg-sim.log").filter("start").filter("130504").size(), 1) << "门慢's own function number";
+}
+
+}  // namespace test_railwayscheme
+
+namespace test_railwayscheme {
+
+// The window for the demo's 广铁普通 visit, as the F5 flow opens it, at a cashier's desk.
+class RailwayWindow : public RailwayExchange {
+protected:
+    void SetUp() override {
+        RailwayExchange::SetUp();
+        savedParams_ = LoadedParameters;
+        feeentrydesk::UseChargeDesk(LoadedParameters, 1);
+        pdf_ = out_.path() + "/invoice.pdf";
+        feeentrydesk::UsePdfPrinters(pdf_, out_.path() + "/default.pdf");
+        testdb::exec("update BM_PJLYQK set PJDQH0 = (select lpad((coalesce(max(PJXH00::numeric), 1000399) + 1)::text, 7, '0') "
+                     "from SF_PJSYQK where PJLYID = 1 and PJXH00 ~ '^[0-9]+$') where PJLYID = 1");
+        kept_ = std::make_unique<testdb::KeptTables>(QStringList{"YF_MZCF00", "SF_BRFY00", "SF_FYMX00"});
+        RegisterWindowClass("TfrmMZSF_GTYBSFXX", [](const TWindowRequest&) { return new TfrmMZSF_GTYBSFXX; });
+        RegisterWindowClass("TfrmMZSF_gtyb_brxx", [](const TWindowRequest&) { return new TfrmMZSF_gtyb_brxx; });
+        RegisterWindowClass("TfrmMZSF_FYXX00_REG000_gtyb", [](const TWindowRequest&) { return new TfrmMZSF_FYXX00_REG000_gtyb; });
+    }
+    void TearDown() override {
+        if (w_) delete w_.data();
+        RollBackQuietly();
+        kept_.reset();
+        LoadedParameters = savedParams_;
+        RailwayExchange::TearDown();
+    }
+    TfrmMZSF_FYXX00_REG000_gtyb* open(const char* registration, const char* sub) {
+        auto* w = qobject_cast<TfrmMZSF_FYXX00_REG000_gtyb*>(CreateSchemeFeeEntryWindow("TfrmMZSF_FYXX00_REG000_gtyb"));
+        EXPECT_NE(w, nullptr);
+        if (!w) return nullptr;
+        w_ = w;
+        w->Edit("edcardno")->setText("GT-P9");
+        w->Edit("edGRZHYE")->setText("188.50");
+        w->Edit("edGRBXH0")->setText("GTBX9960");
+        w->Edit("edTSBZBM")->setText(QString::fromUtf8(sub) == u"广铁门慢" ? "MM01" : "");
+        w->Edit("edTSBZMC")->setText(QString::fromUtf8(sub) == u"广铁门慢" ? "糖尿病" : "");
+        QVariantMap visit;
+        {
+            DbQuery q(&dm().DBHis);
+            q.SetSql("select * from VW_SF_BRGH00 where GHH000 = :g");
+            q.Bind("g", QString::fromLatin1(registration));
+            q.Open();
+            for (int i = 0; i < q.FieldCount(); ++i) visit.insert(q.FieldName(i).toUpper(), q.Field(i).AsString());
+        }
+        EXPECT_FALSE(visit.isEmpty());
+        w->SetMode("收费登记");
+        w->SetSubScheme(QString::fromUtf8(sub));
+        w->VisitId = visit.value("GHID00").toLongLong();
+        w->PatientId = visit.value("BRID00").toLongLong();
+        w->InsuranceRegNo = "0";
+        for (auto [name, column] : QList<QPair<const char*, const char*>>{
+                 {"edMZH000", "GHH000"}, {"edBRXM00", "XM0000"}, {"edXB0000", "XB0000"}, {"edFBMC00", "FBMC00"},
+                 {"edFBBH00", "FBBH00"}, {"edGHKS00", "GHKSMC"}, {"edGHKS01", "GHKS00"}, {"edJZKS00", "JZKS00"},
+                 {"edJZYS00", "JZYS00"}, {"edJZYSxm", "JZYSXM"}})
+            SetFeeEntryField(w, name, visit.value(column).toString());
+        w->LoadVisit(0);
+        w->show();
+        QApplication::processEvents();
+        return w;
+    }
+    QPointer<TfrmMZSF_FYXX00_REG000_gtyb> w_;
+    TLoadedParameters savedParams_;
+    TempFolder out_;
+    QString pdf_;
+    std::unique_ptr<testdb::KeptTables> kept_;
+};
+
+TEST_F(RailwayWindow, AnOrdinaryVisitFromItsPrescriptionToThePrintedInvoice) {
+    TfrmMZSF_FYXX00_REG000_gtyb* w = open("000000009960", "广铁普通");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->SubSchemeCode, "11");
+    EXPECT_TRUE(w->windowTitle().startsWith("广铁普通 -- [账户余额:188.50 、保险号:GTBX9960")) << w->windowTitle().toStdString();
+    EXPECT_EQ(w->DiagnosisCode, "GT-J06");
+    EXPECT_EQ(w->DiagnosisEdit()->text(), "急性上呼吸道感染");
+    EXPECT_EQ(w->DoctorName, "陈医生") << "the doctor's own name";
+    const FeeGridRows& g = w->Model().rows;
+    ASSERT_GE(g.RowCount(), 2) << boxTexts().join('|').toStdString();
+    EXPECT_EQ(g.Cell(FeeCol::DocNo, 1), "9953601");
+    EXPECT_EQ(w->CountSplitExtraRows(), 2) << "three components for one line";
+    const QString total = w->Edit("edHJJE00")->text();
+    ASSERT_FALSE(total.isEmpty());
+    ASSERT_TRUE(w->SubmitButton()->isEnabled()) << boxTexts().join('|').toStdString();
+    DialogHook::clear();
+    int shown = 0;
+    DialogHook::pushDriver([&](QWidget* d) {
+        auto* s = qobject_cast<TfrmMZSF_GTYBSFXX*>(d);
+        ASSERT_NE(s, nullptr) << d->metaObject()->className() << boxTexts().join('|').toStdString();
+        ++shown;
+        EXPECT_EQ(s->windowTitle(), "业务序列号:" + w->SchemeSerialNo());
+        EXPECT_EQ(Money::parse(s->edtZFY->text()), Money::parse(total));
+        SaveWindowShot(*s, "railway-settlement.png");
+        w->btnPYYBClick();  // a second press meanwhile sends nothing
+        DialogHook::pushDriver([w](QWidget* p) {
+            auto* pay = qobject_cast<TfrmMZSF_CASHZF*>(p);
+            EXPECT_NE(pay, nullptr) << p->metaObject()->className();
+            if (!pay) return;
+            QTest::keyClick(w, Qt::Key_F12);  // F12 while the payment runs saves nothing more
+            DialogHook::pushAnswer(true);
+            pay->BtnConfirm->click();
+            if (pay->isVisible()) {
+                ADD_FAILURE() << "the payment dialog stayed open";
+                pay->CanCloseFlag = true;
+                pay->done(QDialog::Rejected);
+            }
+        });
+        s->btnOK->click();
+    });
+    SaveWindowShot(*w, "railway-window.png");
+    w->btnPYYBClick();
+    QApplication::processEvents();
+    EXPECT_EQ(shown, 1);
+    const QStringList log = simLines("hg-sim.log");
+    EXPECT_EQ(log.filter(QRegularExpression("^run \\d+ 130501 ")).size(), 1) << "one settlement";
+    // the split drug goes as its three components
+    EXPECT_EQ(log.filter(QRegularExpression("^put \\d+ \\d+ his_item_code=GTZY0610")).size(), 3);
+    const QString j = testdb::scalar("select JZDH00::text from SF_GTYBDJ where BRID00 = 9960 and CXZT00 = '1'");
+    ASSERT_FALSE(j.isEmpty()) << boxTexts().join('|').toStdString();
+    // the simulator's split of 8.88: 60 % fund, 20 % account, the rest cash; each on its payment line
+    EXPECT_EQ(testdb::scalar("select concat(HJJE00, '|', TCJJZF, '|', GRZHZF, '|', ZFJE00) from SF_JZB000 where JZDH00 = " + j),
+              "8.88|5.32|1.77|1.79");
+    EXPECT_EQ(testdb::scalar("select string_agg(concat(ZFFSMC, JFJE00), ',' order by ZFFSMC) from SF_BRJFB0 where JZDH00 = " + j +
+                             " and ZFFSMC like '医保%'"),
+              "医保个人账户1.77,医保统筹5.32");
+    EXPECT_EQ(testdb::scalar("select ZT0000 from SF_GTYBJL where PYWLSH = (select PYWLSH from SF_GTYBDJ where JZDH00 = " + j + ")"), "5");
+    EXPECT_TRUE(QFileInfo::exists(pdf_));
+    QFile::remove("/tmp/railway-invoice.pdf");
+    QFile::copy(pdf_, "/tmp/railway-invoice.pdf");
+}
+
+TEST_F(RailwayWindow, AChronicVisitWithoutItsDiseaseLoadsNothing) {
+    TfrmMZSF_FYXX00_REG000_gtyb* w = qobject_cast<TfrmMZSF_FYXX00_REG000_gtyb*>(CreateSchemeFeeEntryWindow("TfrmMZSF_FYXX00_REG000_gtyb"));
+    ASSERT_NE(w, nullptr);
+    w_ = w;
+    w->SetMode("收费登记");
+    w->SetSubScheme("广铁门慢");
+    w->VisitId = w->PatientId = 9961;
+    SetFeeEntryField(w, "edMZH000", "000000009961");
+    w->LoadVisit(0);
+    EXPECT_TRUE(boxTexts().contains("没有选择特殊病种，不能进行广铁医保\"门慢\"费用登记!"));
+    EXPECT_LE(w->Model().rows.RowCount(), 2);
+    w->SetSubScheme("别的");
+    EXPECT_EQ(w->SubSchemeCode, "13") << "another name keeps the code";
+}
+
+// The particular outpatient visit: the submission a trial, the final settlement at the
+// confirmation; a total apart at the final one saves nothing and leaves nothing at the scheme.
+TEST_F(RailwayWindow, AParticularVisitSettlesFinallyAtTheConfirmation) {
+    TfrmMZSF_FYXX00_REG000_gtyb* w = open("000000009962", "广铁门特");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->DoctorBadgeNo, "12345");
+    ASSERT_EQ(w->Model().rows.Cell(FeeCol::DocNo, 1), "9953603") << boxTexts().join('|').toStdString();
+    // a trial apart from the window's total: the message, nothing kept, nothing to reverse
+    scenario("[settle]\ndelta=7\n");
+    DialogHook::clear();
+    w->btnPYYBClick();
+    EXPECT_FALSE(w->Submitted());
+    EXPECT_FALSE(boxTexts().filter("不一致").isEmpty()) << boxTexts().join('|').toStdString();
+    EXPECT_EQ(simLines("settlements.txt").size(), 0) << "a trial keeps nothing";
+    EXPECT_EQ(testdb::scalar("select count(*) from SF_GTYBJL"), "0");
+    scenario({});
+    DialogHook::pushDriver([&](QWidget* d) {
+        auto* s = qobject_cast<TfrmMZSF_GTYBSFXX*>(d);
+        ASSERT_NE(s, nullptr);
+        // the final settlement answers apart: reversed by the bridge's reversal, nothing saved
+        scenario("[settle]\ndelta=7\n");
+        s->btnOK->click();
+    });
+    w->btnPYYBClick();
+    QApplication::processEvents();
+    const QStringList made = simLines("settlements.txt");
+    ASSERT_EQ(made.size(), 1) << boxTexts().join('|').toStdString();
+    const QString serial = made[0].section('|', 0, 0);
+    EXPECT_TRUE(simLines("reversed.txt").contains(serial)) << boxTexts().join('|').toStdString();
+    EXPECT_EQ(testdb::scalar("select count(*) from SF_GTYBDJ where BRID00 = 9962"), "0");
+    EXPECT_EQ(testdb::scalar("select count(*) from SF_BRFY00 s join SF_BRXXB0 v on v.GHH000 = s.MZH000 where v.GHID00 = 9962"), "0");
+    EXPECT_FALSE(w->Submitted());
+    EXPECT_TRUE(w->SubmitButton()->isEnabled());
+}
+
+}  // namespace test_railwayscheme
+
+namespace test_railwayscheme {
+
+// 取消结算 takes an ordinary settlement back at the scheme (position 7) and resets the buttons;
+// a withdrawal the scheme refuses keeps it, and closing then asks and withdraws.
+TEST_F(RailwayWindow, CancellingOrClosingWithdrawsAnOrdinarySettlement) {
+    TfrmMZSF_FYXX00_REG000_gtyb* w = open("000000009960", "广铁普通");
+    ASSERT_NE(w, nullptr);
+    DialogHook::clear();
+    DialogHook::pushDriver([](QWidget* d) {
+        auto* s = qobject_cast<TfrmMZSF_GTYBSFXX*>(d);
+        ASSERT_NE(s, nullptr);
+        s->btnCancel->click();
+    });
+    w->btnPYYBClick();
+    QApplication::processEvents();
+    QStringList made = simLines("settlements.txt");
+    ASSERT_EQ(made.size(), 1) << boxTexts().join('|').toStdString();
+    EXPECT_TRUE(simLines("reversed.txt").contains(made[0].section('|', 0, 0)));
+    EXPECT_TRUE(boxTexts().contains("撤消提交成功！"));
+    EXPECT_EQ(testdb::scalar("select count(*) from SF_GTYBDJ where BRID00 = 9960"), "0");
+    EXPECT_FALSE(w->Submitted());
+    EXPECT_TRUE(w->SubmitButton()->isEnabled());
+    EXPECT_FALSE(w->OkButton()->isEnabled());
+
+    // submitted again; the scheme refuses the withdrawal: the settlement stays the window's
+    scenario("[fail]\nat=run\nfunction=130503\nonce=1\n");
+    DialogHook::clear();
+    DialogHook::pushDriver([](QWidget* d) {
+        if (auto* s = qobject_cast<TfrmMZSF_GTYBSFXX*>(d)) s->btnCancel->click();
+    });
+    w->btnPYYBClick();
+    QApplication::processEvents();
+    EXPECT_TRUE(w->Submitted()) << boxTexts().join('|').toStdString();
+    EXPECT_TRUE(w->OkButton()->isEnabled()) << "F12 may still save it";
+    EXPECT_EQ(testdb::scalar("select concat(d.CXZT00, '|', j.ZT0000) from SF_GTYBDJ d join SF_GTYBJL j on j.JLID00 = d.JLID00"
+                             " where d.BRID00 = 9960"),
+              "0|1");
+    // closing asks; No keeps the window, Yes withdraws (the scheme answers now) and closes
+    DialogHook::pushAnswer(false);
+    EXPECT_FALSE(w->close());
+    DialogHook::pushAnswer(true);
+    EXPECT_TRUE(w->close()) << boxTexts().join('|').toStdString();
+    made = simLines("settlements.txt");
+    ASSERT_EQ(made.size(), 2);
+    EXPECT_TRUE(simLines("reversed.txt").contains(made[1].section('|', 0, 0)));
+    EXPECT_EQ(testdb::scalar("select count(*) from SF_GTYBDJ where BRID00 = 9960"), "0");
+    EXPECT_TRUE(RailwaySchemeExchange::OpenRows().isEmpty());
+}
+
+// A chronic visit: the trial at the submission, one final settlement at the confirmation; a
+// save that stops (the payment cancelled) leaves F12 to save against the kept record without
+// settling again.
+TEST_F(RailwayWindow, AChronicVisitSettlesOnceWhateverTheSaveDoes) {
+    TfrmMZSF_FYXX00_REG000_gtyb* w = open("000000009961", "广铁门慢");
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->windowTitle().startsWith("广铁门慢 -- [特殊病:糖尿病、个人账户余额:188.50")) << w->windowTitle().toStdString();
+    EXPECT_EQ(w->DiagnosisCode, "") << "E11.900 is not mapped";
+    ASSERT_EQ(w->Model().rows.Cell(FeeCol::DocNo, 1), "9953602") << boxTexts().join('|').toStdString();
+    DialogHook::clear();
+    DialogHook::pushDriver([&](QWidget* d) {
+        auto* s = qobject_cast<TfrmMZSF_GTYBSFXX*>(d);
+        ASSERT_NE(s, nullptr) << boxTexts().join('|').toStdString();
+        // the payment is cancelled: nothing is charged, the settlement stays
+        DialogHook::pushDriver([](QWidget* p) {
+            if (auto* pay = qobject_cast<TfrmMZSF_CASHZF*>(p)) {
+                pay->CanCloseFlag = true;
+                pay->done(QDialog::Rejected);
+            }
+        });
+        s->btnOK->click();
+    });
+    w->btnPYYBClick();
+    QApplication::processEvents();
+    const QStringList log = simLines("hg-sim.log").filter(QRegularExpression("^run \\d+ 130504 "));
+    EXPECT_EQ(log.size(), 2) << "the trial and the final settlement";
+    EXPECT_EQ(simLines("settlements.txt").size(), 1);
+    EXPECT_EQ(testdb::scalar("select concat(CXZT00, '|', TSBZBM) from SF_GTYBDJ where BRID00 = 9961"), "0|MM01");
+    ASSERT_TRUE(w->OkButton()->isEnabled()) << boxTexts().join('|').toStdString();
+    // F12 twice: one save, no further settlement
+    DialogHook::pushDriver([](QWidget* p) {
+        if (auto* pay = qobject_cast<TfrmMZSF_CASHZF*>(p)) {
+            DialogHook::pushAnswer(true);
+            pay->BtnConfirm->click();
+        }
+    });
+    QTest::keyClick(w, Qt::Key_F12);
+    QApplication::processEvents();
+    if (w_) QTest::keyClick(w, Qt::Key_F12);
+    EXPECT_EQ(simLines("hg-sim.log").filter(QRegularExpression("^run \\d+ 130504 ")).size(), 2) << "no second final settlement";
+    EXPECT_EQ(testdb::scalar("select CXZT00 from SF_GTYBDJ where BRID00 = 9961"), "1") << boxTexts().join('|').toStdString();
+}
+
+}  // namespace test_railwayscheme
+
+namespace test_railwayscheme {
+
+// The person dialog shows the columns it knows by name, whatever their order; sex "0" is 女.
+TEST(RailwayPersonDialog, ShowsThePersonTheSchemeReturned) {
+    ISchemeBridges& b = SchemeBridges();
+    const QList<TBridgeRow> kept = b.BridgeResultTable;
+    b.BridgeResultTable = {{{"last_balance", "66.60"}, {"name", "张广铁"}, {"sex", "0"}, {"idcard", "440100196505050022"},
+                            {"corp_name", "广州铁路集团"}, {"disease", "糖尿病"}, {"other", "x"}}};
+    TfrmMZSF_gtyb_brxx d;
+    d.FormShow();
+    EXPECT_EQ(d.Field("edtbrxm")->text(), "张广铁");
+    EXPECT_EQ(d.Field("edtXB")->text(), "女");
+    EXPECT_EQ(d.Field("edtGMSFZH")->text(), "440100196505050022");
+    EXPECT_EQ(d.Field("edtGZDW")->text(), "广州铁路集团");
+    EXPECT_EQ(d.Field("edtTSBZ")->text(), "糖尿病");
+    EXPECT_EQ(d.Field("edtGRZHYE")->text(), "66.60");
+    EXPECT_EQ(d.Field("edtMZ")->text(), "");
+    EXPECT_TRUE(d.btnSelect->isDefault());
+    d.show();
+    QApplication::processEvents();
+    d.grab().save("/tmp/railway-person.png");
+    b.BridgeResultTable = kept;
+}
+
+}  // namespace test_railwayscheme
