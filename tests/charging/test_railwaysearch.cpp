@@ -182,7 +182,7 @@ TEST_F(RailwaySearch, ChronicRouteHandsTheChosenDiseaseToEachWindow) {
     EXPECT_EQ(chooserLines[2], "|E11.9     |2型糖尿病不伴有并发症         |门慢      |20260301  |20261231  ");
     ASSERT_EQ(railWindows().size(), 1);
     auto* first = static_cast<TfrmMZSF_FYXX00_REG000_gtyb*>(railWindows()[0]);
-    EXPECT_EQ(first->SubScheme, "广铁门慢");
+    EXPECT_EQ(first->SubSchemeName, "广铁门慢");
     const std::pair<const char*, const char*> handed[] = {{"edcardno", "GT-P1"}, {"edGRZHYE", "188.50"}, {"edGRSFZH", "440100198203030031"},
                                                           {"edGRBXH0", "GTBX0001"}, {"edCBDWMC", "广州铁路集团"}, {"edTSBZBM", "E11.9"},
                                                           {"edTSBZMC", "2型糖尿病不伴有并发症"}, {"edMZH000", "000000009893"}};
@@ -246,7 +246,7 @@ TEST_F(RailwaySearch, SpecialTreatmentRoute) {
     EXPECT_EQ(journal("putcol").mid(2), QStringList({"iccardno=GT20260001 = 0", "hospital_id=440100001 = 0", "busi_type=16 = 0"}));
     EXPECT_EQ(personDialogs_, 1);
     ASSERT_EQ(railWindows().size(), 1);
-    EXPECT_EQ(static_cast<TfrmMZSF_FYXX00_REG000_gtyb*>(railWindows()[0])->SubScheme, "广铁门特");
+    EXPECT_EQ(static_cast<TfrmMZSF_FYXX00_REG000_gtyb*>(railWindows()[0])->SubSchemeName, "广铁门特");
     EXPECT_EQ(railEdit(railWindows()[0], "edTSBZBM"), "");
     EXPECT_EQ(railEdit(railWindows()[0], "edcardno"), "GT-P1");
     EXPECT_EQ(RailwaySpecialDiseaseCode, "前一个");
