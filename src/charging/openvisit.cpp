@@ -127,6 +127,9 @@ bool RunDistrictScheme(bool residents, const QVariantMap& visit, QString& person
     b.BridgeResultTable.clear();
     if (!call(5, QStringLiteral("4002"), QString())) return false;
     personText.clear();
+    // the last patient's card and category go before this one's state is looked at
+    sv.CardNo.clear();
+    sv.PersonCategory.clear();
     auto refuse = [] {
         ShowCaptionedBox(QStringLiteral("错误"), QStringLiteral("该病人不是正常的“参保缴费”状态，不能进行医保收费!"), IconError);
         return false;

@@ -110,6 +110,7 @@ protected:
         param("SF_SFQYPYYBJK", "Y");
         param("SF_SFQYPYJMYBJK", "Y");
         for (const char* cls : {"TfrmMZSF_FYXX00_REG000_pymt", "TfrmMZSF_FYXX00_REG000_pymtnew"}) {
+            if (!standIns_) break;
             const QString name = QString::fromLatin1(cls);
             RegisterWindowClass(name, [this, name](const TWindowRequest&) {
                 auto* p = new HandOverProbe(name);
@@ -124,8 +125,10 @@ protected:
             if (w) delete w.data();
         for (QPointer<HandOverProbe>& p : probes_)
             if (p) delete p.data();
-        UnregisterWindowClass(QStringLiteral("TfrmMZSF_FYXX00_REG000_pymt"));
-        UnregisterWindowClass(QStringLiteral("TfrmMZSF_FYXX00_REG000_pymtnew"));
+        if (standIns_) {
+            UnregisterWindowClass(QStringLiteral("TfrmMZSF_FYXX00_REG000_pymt"));
+            UnregisterWindowClass(QStringLiteral("TfrmMZSF_FYXX00_REG000_pymtnew"));
+        }
         DialogHook::clear();
         RollBackQuietly();
         HnHisBridgeLibrary().setPath(QString());
@@ -208,13 +211,19 @@ protected:
     // A search as the menu entry makes it; the demo's 林职工 found by registration number and
     // chosen with Enter on the list. The window opened, or nullptr.
     HandOverProbe* open(const QString& subScheme, const QString& regNo = QStringLiteral("000000009851")) {
+        const int before = probes_.size();
+        if (!runSearch(subScheme, regNo)) return nullptr;
+        return probes_.size() > before ? probes_.last().data() : nullptr;
+    }
+    // The search run to the opening of the chosen visit; false when it found no single row.
+    bool runSearch(const QString& subScheme, const QString& regNo) {
         TWindowRequest r;
         r.className = QStringLiteral("TfrmMZSF_FYXX00_Search_pymt");
         r.mode = QStringLiteral("收费登记");
         r.args = {{QStringLiteral("SetSubScheme"), subScheme}};
         auto* s = qobject_cast<TfrmMZSF_FYXX00_Search_pymt*>(CreateRegisteredWindow(r));
         EXPECT_NE(s, nullptr);
-        if (!s) return nullptr;
+        if (!s) return false;
         windows_ << s;
         s->show();
         QApplication::processEvents();
@@ -224,14 +233,15 @@ protected:
         s->edGHH000->setText(regNo);
         QTest::keyClick(s->edGHH000, Qt::Key_Return);
         EXPECT_EQ(s->Rows().size(), 1) << shownTexts().join('|').toStdString();
-        const int before = probes_.size();
+        if (s->Rows().size() != 1) return false;
         drive();
         QTest::keyClick(s->DBGrid1, Qt::Key_Return);
         QApplication::processEvents();
         DialogHook::clear();
-        return probes_.size() > before ? probes_.last().data() : nullptr;
+        return true;
     }
 
+    bool standIns_ = true;  // the fee-entry windows replaced by probes
     TempFolder program_, hisSim_, jmSim_;
     QString savedFolder_;
     TLoginSession savedSession_;
@@ -339,8 +349,12 @@ TEST_F(EmployeeSearch, GateStateAndDiseaseRefusals) {
         desk_ = Answers();
         desk_.answers = c.answers;
         desk_.line = c.line;
+        EmployeeSchemeVisit.CardNo = QStringLiteral("OLD");
         HandOverProbe* w = open(QString::fromUtf8(c.subScheme));
         EXPECT_EQ(w != nullptr, c.opens);
+        if (c.calls.contains("4002")) {
+            EXPECT_NE(EmployeeSchemeVisit.CardNo, "OLD") << "the last patient's card goes once the scheme answers";
+        }
         QStringList functions;
         for (const QString& call : employeeCalls()) functions << call.section(':', 0, 0);
         EXPECT_EQ(functions, c.calls);
@@ -354,6 +368,62 @@ TEST_F(EmployeeSearch, GateStateAndDiseaseRefusals) {
         if (search_) search_->close();
     }
     testdb::exec(QStringLiteral("update BM_BRFBB0 set FBMC00 = '%1' where FBBH00 = 97").arg(feeClass));
+}
+
+// The search with the installed fee-entry windows: each sub-scheme's visit reaches its own window,
+// which loads the visit's documents and takes the context it will submit from.
+class EmployeeSearchWindows : public DistrictDesk {
+protected:
+    EmployeeSearchWindows() { standIns_ = false; }
+};
+
+TEST_F(EmployeeSearchWindows, TheChosenVisitReachesTheCheckAndTheDiseaseWindow) {
+    const struct {
+        const char* subScheme;
+        const char* regNo;
+        int line;
+        const char* window;
+        const char* name;
+        const char* idNumber;
+        const char* cardNo;
+        const char* category;
+        const char* disease;
+        const char* approval;
+        const char* checkClass;
+    } cases[] = {
+        {"番禺放化疗检查", "000000009885", 2, "TfrmMZSF_FYXX00_REG000_pymt", "林放疗", "440126196804120051", "PY00009885", "11", "MT004",
+         "SP2026002", "3"},
+        {"番禺门特", "000000009886", 1, "TfrmMZSF_FYXX00_REG000_pymtnew", "黄门特", "440126195909200062", "PY00009886", "21", "MT001",
+         "SP2026001", "1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.subScheme);
+        desk_ = Answers();
+        desk_.line = c.line;
+        ASSERT_TRUE(runSearch(QString::fromUtf8(c.subScheme), QString::fromLatin1(c.regNo)));
+        EXPECT_EQ(desk_.dialogEdits.value(0), c.name);
+        TfrmMZSF_FYXX00_SchemeBase* w = nullptr;
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (auto* f = qobject_cast<TfrmMZSF_FYXX00_SchemeBase*>(t); f && t->inherits(c.window) && t->isVisible()) w = f;
+        ASSERT_NE(w, nullptr) << desk_.boxes.join('|').toStdString();
+        windows_ << w;
+        EXPECT_EQ(w->metaObject()->className(), QByteArray(c.window)) << "each entry opens only its own window";
+        EXPECT_EQ(w->Mode, "收费登记");
+        EXPECT_EQ(w->VisitId, QString::fromLatin1(c.regNo).toLongLong());
+        EXPECT_EQ(w->Edit(QStringLiteral("edBRXM00"))->text(), c.name);
+        EXPECT_EQ(w->Edit(QStringLiteral("edMZH000"))->text(), c.regNo);
+        const TSchemeVisit& v = w->SchemeVisit;
+        EXPECT_EQ(v.VisitCategory, "22");
+        EXPECT_EQ(v.IdNumber, c.idNumber);
+        EXPECT_EQ(v.CardNo, c.cardNo);
+        EXPECT_EQ(v.PersonCategory, c.category);
+        EXPECT_EQ(v.DiseaseCode, c.disease);
+        EXPECT_EQ(v.ApprovalNo, c.approval);
+        EXPECT_EQ(v.CheckItemClass, c.checkClass);
+        SaveWindowShot(*w, c.line == 2 ? "employee-check-window.png" : "employee-disease-window.png");
+        ASSERT_TRUE(search_);
+        search_->close();
+    }
 }
 
 using InsuredQuery = DistrictDesk;
@@ -480,6 +550,41 @@ TEST_F(InsuredQuery, TheResidentsQueryAndAnOpenWindowsValues) {
     EXPECT_EQ(shownTexts(), QStringList({"该病人不是正常的“参保缴费”状态，不能进行医保收费!"}));
     EXPECT_EQ(w.ckTSBZ00->count(), 0);
     EXPECT_EQ(w.PersonEdit("edtbrxm")->text(), "何另一");
+}
+
+// The residents' query over several person rows shows the last; a later query whose 1001 fails
+// shows nothing new (the edits keep the person before, the approvals list stays empty) though the
+// context already holds the new card number and category.
+TEST_F(InsuredQuery, TheResidentsQueryTakesTheLastRowAndKeepsThePersonWhen1001Fails) {
+    residentScenario("[f4002.440126195511119991]\n"
+                     "DS_GRXX.1=GMSFHM=440126195511119991|XM=甲居民|XB=1|RYLB=6|ZYYILCBRQ=20120101|ZYYILCBZT=2|ZYYLKBJE=1.00|JISFS=1|ZKBH=PJ-FIRST|BY1=|BY2=\n"
+                     "DS_GRXX.2=GMSFHM=440126195511119991|XM=乙居民|XB=2|RYLB=5|ZYYILCBRQ=20130101|ZYYILCBZT=2|ZYYLKBJE=2.00|JISFS=3|ZKBH=PJ-SECOND|BY1=|BY2=\n"
+                     "[f1001.440126195511119991]\nDS_TSSP.1=TZDXSPH=TZ9991|BZDM=MT101|DXLB=22|KSSJ=20260101|JSSJ=20261231|DJBZ=1\n"
+                     "[f4002.440126195511119992]\n"
+                     "DS_GRXX.1=GMSFHM=440126195511119992|XM=丙居民|XB=1|RYLB=7|ZYYILCBRQ=20140101|ZYYILCBZT=2|ZYYLKBJE=3.00|JISFS=1|ZKBH=PJ-THIRD|BY1=|BY2=\n"
+                     "[f1001.440126195511119992]\nfhz=0\nmsg=无审批记录\n");
+    TfrmMZSF_PYJMYB_BRXXCX w;
+    w.show();
+    w.edtBRZJBH->setText("440126195511119991");
+    w.btnQuery->click();
+    EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join('|').toStdString();
+    EXPECT_EQ(w.PersonEdit("edtbrxm")->text(), "乙居民");
+    EXPECT_EQ(w.PersonEdit("edtXB")->text(), "女");
+    EXPECT_EQ(w.PersonEdit("edtGZDW")->text(), "未成年人");
+    EXPECT_EQ(w.PersonEdit("edtDBZFJE")->text(), "完全自费");
+    EXPECT_EQ(w.PersonEdit("edtYBKH")->text(), "PJ-SECOND");
+    EXPECT_EQ(w.PersonEdit("edtCBRQ")->text(), "20130101");
+    EXPECT_EQ(ResidentSchemeVisit.CardNo, "PJ-SECOND");
+    ASSERT_EQ(w.ckTSBZ00->count(), 2);
+
+    w.edtBRZJBH->setText("440126195511119992");
+    w.btnQuery->click();
+    EXPECT_EQ(shownTexts().size(), 1) << "the wrapper's own message only";
+    EXPECT_EQ(w.ckTSBZ00->count(), 0);
+    EXPECT_EQ(w.PersonEdit("edtbrxm")->text(), "乙居民");
+    EXPECT_EQ(w.PersonEdit("edtYBKH")->text(), "PJ-SECOND");
+    EXPECT_EQ(ResidentSchemeVisit.CardNo, "PJ-THIRD");
+    EXPECT_EQ(ResidentSchemeVisit.PersonCategory, "7");
 }
 
 // The four entries, as the demo cashier finds them: the two searches under 费用管理 (beside the
