@@ -264,9 +264,10 @@ TEST_F(RailwaySearch, TheChronicWindowSubmitsTheDiseaseItsSearchGaveIt) {
     feeentrydesk::UseChargeDesk(LoadedParameters, 1);
     LoginSession.LoginId = QStringLiteral("DEMO");
     LoginSession.OperatorName = QStringLiteral("演示收费员");
+    // the cashier's book at a number no test has used (put back with the prescription's mark)
+    testdb::KeptTables kept(QStringList{"YF_MZCF00", "BM_PJLYQK"});
     testdb::exec("update BM_PJLYQK set PJDQH0 = (select lpad((coalesce(max(PJXH00::numeric), 1000399) + 1)::text, 7, '0') "
                  "from SF_PJSYQK where PJLYID = 1 and PJXH00 ~ '^[0-9]+$') where PJLYID = 1");
-    testdb::KeptTables kept(QStringList{"YF_MZCF00"});
     open(QStringLiteral("广铁门慢"), [](TfrmMZSF_gtyb_tsbz* c) {
         check(c, 2);
         c->btnSelect->click();
