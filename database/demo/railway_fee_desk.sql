@@ -3,14 +3,14 @@
 -- simulator) and brings a prescription of the shelf package 参术苓颗粒 (three components sent
 -- to the scheme); 门慢 (张广铁, 000000009961, diagnosis not mapped: the chronic visit sends its
 -- particular disease instead) and 门特 (王广铁, 000000009962) open from their searches or from the
--- development command. The scheme's diagnosis codes: SF_GTICD9; the hospital's mapped to them: XT_ICD900.
+-- development command. The scheme's diagnosis codes: SF_GTICD9 (the catalogue's own, of
+-- hospital_railway_catalogue.sql, where it has the disease); the hospital's mapped to them: XT_ICD900.
 insert into SF_GTICD9 (GTICD9, JBMC00, PYSM00, WBSM00) values
-    ('GT-I10', '原发性高血压', 'YFXGXY', 'RWNY'),
-    ('GT-E11', '2型糖尿病', 'XTNB', 'XTNB'),
+    ('I10', '原发性高血压', 'YFXGXY', 'DVNY'),
     ('GT-J06', '急性上呼吸道感染', 'JXSHXDGR', 'QNHK')
     on conflict do nothing;
 insert into XT_ICD900 (ICD900, JBMC00, PYSM00, WBSM00, GTICD9) values
-    ('I10.x00', '原发性高血压', 'YFXGXY', 'RWNY', 'GT-I10'),
+    ('I10.x00', '原发性高血压', 'YFXGXY', 'RWNY', 'I10'),
     ('J06.900', '急性上呼吸道感染', 'JXSHXDGR', 'QNHK', 'GT-J06'),
     ('E11.900', '2型糖尿病', 'XTNB', 'XTNB', null)
     on conflict do nothing;
@@ -30,10 +30,10 @@ insert into YS_BRZDXX (GHH000, ICD900) values
 
 -- 钟广铁's prescription: two bags of the shelf package, 张广铁's and 王广铁's one each; its components under the railway mapping
 insert into BM_YBSFDY (SFXMID, SFYP00, YBZXLB, YBXMBH, YBFPXM, YBFPMC, SFYBXM, SFSX00, FBBH00) values
-    (61085, 'Y', 'GT', 'GTZC061085', '11', '中成药费', 'Y', '1', 98),
-    (61027, 'Y', 'GT', 'GTZY061027', '12', '中草药费', 'Y', '1', 98),
-    (61028, 'Y', 'GT', 'GTZY061028', '12', '中草药费', 'Y', '1', 98),
-    (61029, 'Y', 'GT', 'GTZY061029', '12', '中草药费', 'Y', '1', 98)
+    (61085, 'Y', 'GT', 'GTZC61085', '11', '中成药费', 'Y', '1', 98),
+    (61027, 'Y', 'GT', 'GTZY61027', '12', '中草药费', 'Y', '1', 98),
+    (61028, 'Y', 'GT', 'GTZY61028', '12', '中草药费', 'Y', '1', 98),
+    (61029, 'Y', 'GT', 'GTZY61029', '12', '中草药费', 'Y', '1', 98)
     on conflict do nothing;
 insert into YF_MZCF00 (CFLSH0, DJH000, BRID00, GHH000, GHID00, YFBMBH, YSGZH0, SRRQ00, SRSJ00, CFLX00, YPDLBH, CFSRBZ, CFZJE0) values
     (9953601, 0, 9960, '000000009960', 9960, 7106, 701, to_char(current_date, 'YYYYMMDD'), '08:25:00', '中成药', '1', '0', 8.88),

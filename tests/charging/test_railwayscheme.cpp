@@ -301,9 +301,10 @@ protected:
         feeentrydesk::UseChargeDesk(LoadedParameters, 1);
         pdf_ = out_.path() + "/invoice.pdf";
         feeentrydesk::UsePdfPrinters(pdf_, out_.path() + "/default.pdf");
+        // the cashier's book moved to a number no test has used; it and the numbers used put back after
+        kept_ = std::make_unique<testdb::KeptTables>(QStringList{"YF_MZCF00", "SF_BRFY00", "SF_FYMX00", "BM_PJLYQK", "SF_PJSYQK"});
         testdb::exec("update BM_PJLYQK set PJDQH0 = (select lpad((coalesce(max(PJXH00::numeric), 1000399) + 1)::text, 7, '0') "
                      "from SF_PJSYQK where PJLYID = 1 and PJXH00 ~ '^[0-9]+$') where PJLYID = 1");
-        kept_ = std::make_unique<testdb::KeptTables>(QStringList{"YF_MZCF00", "SF_BRFY00", "SF_FYMX00"});
         RegisterWindowClass("TfrmMZSF_GTYBSFXX", [](const TWindowRequest&) { return new TfrmMZSF_GTYBSFXX; });
         RegisterWindowClass("TfrmMZSF_gtyb_brxx", [](const TWindowRequest&) { return new TfrmMZSF_gtyb_brxx; });
         RegisterWindowClass("TfrmMZSF_FYXX00_REG000_gtyb", [](const TWindowRequest&) { return new TfrmMZSF_FYXX00_REG000_gtyb; });
@@ -403,7 +404,7 @@ TEST_F(RailwayWindow, AnOrdinaryVisitFromItsPrescriptionToThePrintedInvoice) {
     const QStringList log = simLines("hg-sim.log");
     EXPECT_EQ(log.filter(QRegularExpression("^run \\d+ 130501 ")).size(), 1) << "one settlement";
     // the split drug goes as its three components
-    EXPECT_EQ(log.filter(QRegularExpression("^put \\d+ \\d+ his_item_code=GTZY0610")).size(), 3);
+    EXPECT_EQ(log.filter(QRegularExpression("^put \\d+ \\d+ his_item_code=GTZY610")).size(), 3);
     const QString j = testdb::scalar("select JZDH00::text from SF_GTYBDJ where BRID00 = 9960 and CXZT00 = '1'");
     ASSERT_FALSE(j.isEmpty()) << boxTexts().join('|').toStdString();
     // the simulator's split of 8.88: 60 % fund, 20 % account, the rest cash; each on its payment line

@@ -2,6 +2,10 @@
 // question, calls and reads, the disease chooser, and what the railway fee-entry window is handed
 // (its own copy of the chosen disease among it).
 #include "charging/railwaysearch.h"
+#include "charging/railwayschemewindow.h"
+#include "charging/feegrid.h"
+#include "feeentrydesk.h"
+#include "foundation/db/datamodule.h"
 #include "charging/schemewindow.h"
 #include "foundation/loadedparameters.h"
 #include "foundation/parametercache.h"
@@ -58,17 +62,11 @@ protected:
         VisitSearchClock = [] { return QDateTime(QDate::currentDate(), QTime(10, 0)); };
         sim = std::make_unique<TRailwaySim>();
         RailwaySpecialDiseaseCode = RailwaySpecialDiseaseName = QStringLiteral("前一个");
-        // the railway window, with the disease edits of its own copy should it lack them
-        RegisterWindowClass(QStringLiteral("TfrmMZSF_FYXX00_REG000_gtyb"), [](const TWindowRequest&) {
-            auto* w = new TfrmMZSF_FYXX00_REG000_gtyb;
-            for (const char* name : {"edGRSFZH", "edGRBXH0", "edCBDWMC", "edTSBZBM", "edTSBZMC"})
-                if (!w->findChild<QLineEdit*>(QLatin1String(name))) (new QLineEdit(w))->setObjectName(QLatin1String(name));
-            return w;
-        });
-        RegisterWindowClass(QStringLiteral("TfrmMZSF_gtyb_brxx"), [this](const TWindowRequest&) {
-            ++personDialogs_;
-            return new QDialog;
-        });
+        // the railway window and person dialog as built (another test program may have taken
+        // their registration away)
+        RegisterWindowClass(QStringLiteral("TfrmMZSF_FYXX00_REG000_gtyb"),
+                            [](const TWindowRequest&) { return new TfrmMZSF_FYXX00_REG000_gtyb; });
+        RegisterWindowClass(QStringLiteral("TfrmMZSF_gtyb_brxx"), [](const TWindowRequest&) { return new TfrmMZSF_gtyb_brxx; });
         DialogHook::activate();
         DialogHook::clear();
     }
@@ -98,7 +96,8 @@ protected:
     }
     // The search of the sub-scheme with the demo's railway visit listed and chosen. Boxes are
     // answered Yes; the chooser, when it comes, is handled by `chooser`.
-    TfrmMZSF_FYXX00_Search_gtmt* open(const QString& subScheme, const TChooserStep& chooser = {}) {
+    TfrmMZSF_FYXX00_Search_gtmt* open(const QString& subScheme, const TChooserStep& chooser = {},
+                                      const char* registration = "000000009893") {
         if (!search_) {
             TWindowRequest r;
             r.className = QStringLiteral("TfrmMZSF_FYXX00_Search_gtmt");
@@ -111,7 +110,7 @@ protected:
         }
         search_->SetSubScheme(subScheme);
         search_->PageControl1->setCurrentIndex(1);
-        search_->edGHH000->setText(QStringLiteral("000000009893"));
+        search_->edGHH000->setText(QString::fromLatin1(registration));
         search_->ListVisits();
         DialogHook::clear();
         std::function<void(QWidget*)> drive = [this, chooser, &drive](QWidget* d) {
@@ -127,6 +126,10 @@ protected:
                 DialogHook::pushDriver(drive);
                 if (chooser) chooser(c);
                 return;
+            }
+            if (auto* p = qobject_cast<TfrmMZSF_gtyb_brxx*>(d)) {
+                ++personDialogs_;
+                personShown_ = p->Field("edtbrxm")->text() + u'|' + p->Field("edtGRZHYE")->text();
             }
             DialogHook::pushDriver(drive);
             static_cast<QDialog*>(d)->accept();
@@ -152,6 +155,7 @@ protected:
     QPointer<TfrmMZSF_FYXX00_Search_gtmt> search_;
     QStringList boxes_;
     int personDialogs_ = 0;
+    QString personShown_;
 };
 
 // 门慢: the question, the card, function 14 with the card, the hospital and "13", the person by
@@ -245,11 +249,62 @@ TEST_F(RailwaySearch, SpecialTreatmentRoute) {
     EXPECT_TRUE(journal("start").contains("160101 = 0"));
     EXPECT_EQ(journal("putcol").mid(2), QStringList({"iccardno=GT20260001 = 0", "hospital_id=440100001 = 0", "busi_type=16 = 0"}));
     EXPECT_EQ(personDialogs_, 1);
+    EXPECT_EQ(personShown_, "广铁一|188.50") << "the person dialog shows the person read by position 2";
     ASSERT_EQ(railWindows().size(), 1);
     EXPECT_EQ(static_cast<TfrmMZSF_FYXX00_REG000_gtyb*>(railWindows()[0])->SubSchemeName, "广铁门特");
     EXPECT_EQ(railEdit(railWindows()[0], "edTSBZBM"), "");
     EXPECT_EQ(railEdit(railWindows()[0], "edcardno"), "GT-P1");
     EXPECT_EQ(RailwaySpecialDiseaseCode, "前一个");
+}
+
+// The search's hand-over as the railway window submits it: 张广铁's 门慢 window (his prescription
+// of today) keeps E11.9 while a later 门慢 route on 广铁一 chooses I10; its trial sends E11.9 as
+// the disease of position 4. The result dialog's 取消结算 leaves nothing at the scheme or here.
+TEST_F(RailwaySearch, TheChronicWindowSubmitsTheDiseaseItsSearchGaveIt) {
+    feeentrydesk::UseChargeDesk(LoadedParameters, 1);
+    LoginSession.LoginId = QStringLiteral("DEMO");
+    LoginSession.OperatorName = QStringLiteral("演示收费员");
+    // the cashier's book at a number no test has used (put back with the prescription's mark)
+    testdb::KeptTables kept(QStringList{"YF_MZCF00", "BM_PJLYQK"});
+    testdb::exec("update BM_PJLYQK set PJDQH0 = (select lpad((coalesce(max(PJXH00::numeric), 1000399) + 1)::text, 7, '0') "
+                 "from SF_PJSYQK where PJLYID = 1 and PJXH00 ~ '^[0-9]+$') where PJLYID = 1");
+    open(QStringLiteral("广铁门慢"), [](TfrmMZSF_gtyb_tsbz* c) {
+        check(c, 2);
+        c->btnSelect->click();
+    }, "000000009961");
+    ASSERT_EQ(railWindows().size(), 1);
+    auto* chronic = static_cast<TfrmMZSF_FYXX00_REG000_gtyb*>(railWindows()[0]);
+    open(QStringLiteral("广铁门慢"), [](TfrmMZSF_gtyb_tsbz* c) {
+        check(c, 1);
+        c->btnSelect->click();
+    });
+    ASSERT_EQ(railWindows().size(), 2);
+    EXPECT_EQ(RailwaySpecialDiseaseCode, "I10");
+    EXPECT_TRUE(chronic->windowTitle().startsWith("广铁门慢 -- [特殊病:2型糖尿病不伴有并发症、个人账户余额:188.50"))
+        << chronic->windowTitle().toStdString();
+    ASSERT_EQ(chronic->Model().rows.Cell(FeeCol::DocNo, 1), "9953602") << ShownBoxes().toStdString();
+
+    forgetJournal();
+    DialogHook::clear();
+    bool resultShown = false;
+    DialogHook::pushDriver([&](QWidget* d) {
+        auto* r = qobject_cast<TfrmMZSF_GTYBSFXX*>(d);
+        ASSERT_NE(r, nullptr);
+        resultShown = true;
+        r->btnCancel->click();
+    });
+    chronic->btnPYYBClick();
+    QApplication::processEvents();
+    EXPECT_TRUE(resultShown) << ShownBoxes().toStdString();
+    const QStringList sent = journal("putcol");
+    EXPECT_TRUE(sent.contains("disease_code=E11.9 = 0")) << sent.join('\n').toStdString();
+    EXPECT_TRUE(sent.filter("disease_code=I10").isEmpty());
+    EXPECT_TRUE(journal("start").contains("130504 = 0")) << "a 门慢 trial";
+    EXPECT_EQ(testdb::scalar("select count(*) from SF_GTYBDJ where BRID00 = 9961"), "0");
+    EXPECT_FALSE(chronic->Submitted());
+    for (TfrmMZSF_FYXX00_REG000* f : railWindows()) delete f;
+    RollBackQuietly();
+    testdb::exec("delete from SF_GTYBJL where BRID00 = 9961");
 }
 
 // The query's answer chooses the person's layout (1: 15, 2: 3) or ends the route without a word

@@ -1369,6 +1369,8 @@ TEST_F(Search, RailwayFlowReachesTheInterfaceLibrary) {
     registered_ << "TfrmMZSF_FYXX00_REG000_gtyb";
     RegisterWindowClass("TfrmMZSF_FYXX00_REG000_gtyb", [](const TWindowRequest&) { return new TfrmMZSF_FYXX00_REG000_gtyb; });
     QString personName, personBalance;
+    // the registration taken away above, back under this test's own for the tests after it
+    RegisterWindowClass("TfrmMZSF_gtyb_brxx", [](const TWindowRequest&) { return new TfrmMZSF_gtyb_brxx; });
     RegisterWindowClass("TfrmMZSF_gtyb_brxx", [&](const TWindowRequest&) {
         auto* d = new TfrmMZSF_gtyb_brxx;
         d->FormShow();

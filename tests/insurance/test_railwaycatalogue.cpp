@@ -271,6 +271,7 @@ using RailwayDiseaseMap = DbTest;
 // that letter; the pick saved writes only that diagnosis's railway code, the name from the join.
 TEST_F(RailwayDiseaseMap, FiltersPickAndSave) {
     testdb::exec("update XT_ICD900 set GTICD9 = null where ICD900 = 'N18.901'");
+    const QString mappedBefore = testdb::scalar("select count(*) from XT_ICD900 where GTICD9 is not null");
     TFrmMZSF_GTJBDY w;
     w.resize(1100, 600);
     w.show();
@@ -309,11 +310,10 @@ TEST_F(RailwayDiseaseMap, FiltersPickAndSave) {
     EXPECT_EQ(w.Qryybdy->DisplayText(row, "GTJBMC"), "慢性肾脏病");
     EXPECT_EQ(w.Qryybdy->DisplayText(row, "GTICD9"), "N18.9");
     SaveWindowShot(w, "kavrel_railway_diseasemap.png");
-    const int mappedBefore = testdb::scalar("select count(*) from XT_ICD900 where GTICD9 is not null").toInt();
     w.tbsave->click();
     EXPECT_EQ(testdb::scalar("select GTICD9 from XT_ICD900 where ICD900 = 'N18.901'"), "N18.9");
-    EXPECT_EQ(testdb::scalar("select count(*) from XT_ICD900 where GTICD9 is not null").toInt(), mappedBefore + 1)
-        << "the edited row only";
+    EXPECT_EQ(testdb::scalar("select count(*) from XT_ICD900 where GTICD9 is not null"), QString::number(mappedBefore.toInt() + 1))
+        << "no other diagnosis changed";
     EXPECT_EQ(w.Qryybdy->DisplayText(w.DBGdybdy->Row(), "ICD900"), "N18.901") << "the saved row is current again";
     EXPECT_FALSE(w.tbsave->isEnabled());
     testdb::exec("update XT_ICD900 set GTICD9 = null where ICD900 = 'N18.901'");
