@@ -685,7 +685,7 @@ TEST_F(RailwayWindow, MenuEntriesSettleChronicWindowsSideBySideAndAParticularOne
                 << "the trial and the final settlement";
             EXPECT_EQ(log.filter("putcol").filter(QStringLiteral("disease_code=%1 ").arg(expected[i].sent)).size(), 2)
                 << log.filter("putcol").join('|').toStdString();
-            EXPECT_EQ(log.filter(QRegularExpression("^put \\d+ \\d+ his_item_code=GTZY0610")).size(), 2 * expected[i].components)
+            EXPECT_EQ(log.filter(QRegularExpression("^put \\d+ \\d+ his_item_code=GTZY610")).size(), 2 * expected[i].components)
                 << "its prescription's three components, at the trial and the final settlement";
             const QString row = testdb::scalar(
                 QStringLiteral("select concat(CXZT00, '|', TSBZBM, '|', PWYXLH) from SF_GTYBDJ where BRID00 = %1").arg(expected[i].patient));
