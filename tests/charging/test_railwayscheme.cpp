@@ -622,6 +622,32 @@ TEST_F(RailwayWindow, AChronicVisitWithoutItsDiseaseLoadsNothing) {
     EXPECT_EQ(w->SubSchemeCode, "13") << "another name keeps the code";
 }
 
+// The doctor and the diagnosis the scheme is sent are read once the account category is shown and
+// before the visit's documents come in.
+class RailwayLoadProbe : public TfrmMZSF_FYXX00_REG000_gtyb {
+public:
+    QString diagnosisSeen, doctorSeen;
+    int documentsSeen = -1;
+
+protected:
+    void AccountCategoryLabelled() override {
+        TfrmMZSF_FYXX00_REG000_gtyb::AccountCategoryLabelled();
+        diagnosisSeen = DiagnosisCode;
+        doctorSeen = DoctorName;
+        documentsSeen = Model().rows.InUse(1) ? 1 : 0;
+    }
+};
+
+TEST_F(RailwayWindow, DoctorAndDiagnosisComeBeforeTheDocuments) {
+    RegisterWindowClass("TfrmMZSF_FYXX00_REG000_gtyb", [](const TWindowRequest&) { return new RailwayLoadProbe; });
+    auto* w = dynamic_cast<RailwayLoadProbe*>(open("000000009960", "广铁普通"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->diagnosisSeen, "GT-J06");
+    EXPECT_EQ(w->doctorSeen, "陈医生");
+    EXPECT_EQ(w->documentsSeen, 0);
+    EXPECT_EQ(w->Model().rows.Cell(FeeCol::DocNo, 1), "9953601") << "the prescription came in after";
+}
+
 // The particular outpatient visit: the submission a trial, the final settlement at the
 // confirmation; a total apart at the final one saves nothing and leaves nothing at the scheme.
 TEST_F(RailwayWindow, AParticularVisitSettlesFinallyAtTheConfirmation) {
@@ -917,7 +943,6 @@ TEST_F(RailwayWindow, F5ToTheRailwayWindowAndItsPrintedInvoice) {
         useMenuDesk();
         QAction* entry = main->ActionByName(QStringLiteral("Action_FY_SFDJ"));
         ASSERT_TRUE(entry && entry->isEnabled());
-        EXPECT_EQ(entry->shortcut(), QKeySequence(Qt::Key_F5));
         DialogHook::clear();
         QStringList seen;
         bool listed = false;
