@@ -85,14 +85,6 @@ void showTotal(TGridReportHost& host, const QString& value) {
     host.SetCaption(QStringLiteral("qrlbHJJE00_V"), value);
 }
 
-// A run's batch of a result table deleted once read, so none outlives the run.
-void discardBatch(DbQuery& q, const QString& table, const QString& idField, qint64 batch) {
-    q.Close();
-    q.SetSql(QStringLiteral("delete from ") + table + QStringLiteral(" where ") + idField + QStringLiteral(" = :lvID0000"));
-    q.Bind(QStringLiteral("lvID0000"), batch);
-    q.ExecSQL();
-}
-
 // The cashier combo of the hand-in windows: name "_" login id, or name shown and number kept.
 void fillCashierKeys(QComboBox* combo, const QString& view) {
     DbQuery& q = dm().qryCmd;
@@ -203,7 +195,7 @@ TReportSpec statementSpec(TfrmZYSF_BRJKQR_EDIT00* self) {
         return r;
     };
     s.discard = [](ReportWindow& w, DbQuery& q) {
-        discardBatch(q, QStringLiteral("BM_GHKSTJ"), QStringLiteral("ID0000"), w.property("kvBatch").toLongLong());
+        DeleteReportBatch(q, QStringLiteral("BM_GHKSTJ"), w.property("kvBatch").toLongLong());
     };
     s.afterRun = [](ReportWindow& w) {
         if (w.grid->ColumnCount() > 4) FitReportColumns(w.grid);
@@ -561,7 +553,7 @@ TReportSpec dailySpec(TfrmMZSF_SFYJKB_RBB000* self) {
     };
     // read, then gone: nothing of the computation outlives the run
     s.discard = [self](ReportWindow&, DbQuery& q) {
-        discardBatch(q, QStringLiteral("BM_JKBPJ_TJ"), QStringLiteral("JKDH00"), self->sheet_.toLongLong());
+        DeleteReportBatch(q, QStringLiteral("BM_JKBPJ_TJ"), self->sheet_.toLongLong(), QStringLiteral("JKDH00"));
     };
     s.ownListPrint = [self](ReportWindow&) { self->Print(); };
     s.specialTitle = [self](const ReportWindow&) { return self->PrintTitle(); };
@@ -844,18 +836,10 @@ TReportSpec accountingSpec(TfrmMZSF_SFYJKTJ* self) {
         r.binds.append({QStringLiteral("lvID0000"), self->batch_});
         return r;
     };
-    s.alsoRead = [self](ReportWindow&, DbQuery& q) {
-        self->captions_.clear();
-        q.Close();
-        q.SetSql(QStringLiteral("select BH0000, GHKSMC from BM_GHKSTJ_KSDY00 where ID0000 = :lvID0000"));
-        q.Bind(QStringLiteral("lvID0000"), self->batch_);
-        q.Open();
-        for (; !q.Eof(); q.Next()) self->captions_.insert(q.Field(0).AsString().trimmed(), q.Field(1).AsString().trimmed());
-        q.Close();
-    };
+    s.alsoRead = [self](ReportWindow&, DbQuery& q) { self->captions_ = ReportBatchCaptions(q, self->batch_); };
     s.discard = [self](ReportWindow&, DbQuery& q) {
-        discardBatch(q, QStringLiteral("BM_GHKSTJ"), QStringLiteral("ID0000"), self->batch_);
-        discardBatch(q, QStringLiteral("BM_GHKSTJ_KSDY00"), QStringLiteral("ID0000"), self->batch_);
+        DeleteReportBatch(q, QStringLiteral("BM_GHKSTJ"), self->batch_);
+        DeleteReportBatch(q, QStringLiteral("BM_GHKSTJ_KSDY00"), self->batch_);
     };
     s.afterRun = [self](ReportWindow& w) {
         for (int i = 0; i < w.grid->ColumnCount(); ++i) {
@@ -970,7 +954,7 @@ TReportSpec summarySpec(TfrmMZSF_SFYJKHZB* self) {
         return r;
     };
     s.discard = [](ReportWindow& w, DbQuery& q) {
-        discardBatch(q, QStringLiteral("BM_GHKSTJ"), QStringLiteral("ID0000"), w.property("kvBatch").toLongLong());
+        DeleteReportBatch(q, QStringLiteral("BM_GHKSTJ"), w.property("kvBatch").toLongLong());
     };
     s.ownListPrint = [self](ReportWindow&) { self->Print(); };
     return s;
@@ -1296,7 +1280,7 @@ TReportSpec registrationSpec(TFrmBB_SFYXJGHTJ* self) {
         q.Close();
     };
     s.discard = [self](ReportWindow&, DbQuery& q) {
-        discardBatch(q, QStringLiteral("BM_YYSFTJ"), QStringLiteral("ID0000"), self->batch_);
+        DeleteReportBatch(q, QStringLiteral("BM_YYSFTJ"), self->batch_);
     };
     s.afterRun = [self](ReportWindow& w) {
         for (int i = 0; i < w.grid->ColumnCount(); ++i) {
@@ -1418,7 +1402,7 @@ TReportSpec distributionSpec(TfrmMZSF_SFYMX0_BB* self) {
         q.Close();
     };
     s.discard = [self](ReportWindow&, DbQuery& q) {
-        discardBatch(q, QStringLiteral("BM_YYSFTJ"), QStringLiteral("ID0000"), self->batch_);
+        DeleteReportBatch(q, QStringLiteral("BM_YYSFTJ"), self->batch_);
     };
     s.afterRun = [self](ReportWindow& w) {
         // a hospital id sorting at or after "A": the rounding and money columns

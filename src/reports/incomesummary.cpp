@@ -99,18 +99,6 @@ QComboBox* summaryCategory(QWidget* parent) {
 }
 QString summaryCategorySuffix(const QComboBox* c) { return c->currentText().isEmpty() ? QString() : u'(' + c->currentText() + u')'; }
 
-// The captions of a batch's value columns: the two or three characters after the prefix -> caption.
-QMap<QString, QString> summaryCaptions(DbQuery& q, qint64 batch) {
-    q.Close();
-    q.SetSql(QStringLiteral("select BH0000, GHKSMC from BM_GHKSTJ_KSDY00 where ID0000 = :id"));
-    q.Bind(QStringLiteral("id"), batch);
-    q.Open();
-    QMap<QString, QString> captions;
-    for (; !q.Eof(); q.Next()) captions.insert(q.Field(0).AsString().trimmed(), q.Field(1).AsString().trimmed());
-    q.Close();
-    return captions;
-}
-
 void summaryWidth(TDBGridEh* grid, TColumnEh* col, int characters) {
     col->SetWidth(characters * grid->fontMetrics().horizontalAdvance(QLatin1Char('0')) + 8);
 }
@@ -312,7 +300,7 @@ TReportSpec departmentSummarySpec(TfrmMZSF_MZSR00_RBB000* self) {
         r.binds.append({QStringLiteral("id"), self->batch_});
         return r;
     };
-    s.alsoRead = [self](ReportWindow&, DbQuery& q) { self->captions_ = summaryCaptions(q, self->batch_); };
+    s.alsoRead = [self](ReportWindow&, DbQuery& q) { self->captions_ = ReportBatchCaptions(q, self->batch_); };
     s.afterRun = [self](ReportWindow& w) {
         TDBGridEh* g = w.grid;
         for (int i = 0; i < g->ColumnCount(); ++i) {
@@ -521,7 +509,7 @@ TReportSpec cashAuditSpec(TfrmZYSF_XJSRRBB_KJPZ00* self) {
         r.binds.append({QStringLiteral("id"), self->batch_});
         return r;
     };
-    s.alsoRead = [self](ReportWindow&, DbQuery& q) { self->captions_ = summaryCaptions(q, self->batch_); };
+    s.alsoRead = [self](ReportWindow&, DbQuery& q) { self->captions_ = ReportBatchCaptions(q, self->batch_); };
     s.afterRun = [self](ReportWindow& w) {
         TDBGridEh* g = w.grid;
         for (int i = 0; i < g->ColumnCount(); ++i) {

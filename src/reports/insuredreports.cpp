@@ -61,9 +61,7 @@ const TColumnFooter::Kind kSum = TColumnFooter::fvSum;
 // Deletes a result batch in the run that read it: nothing of a report outlives its run.
 std::function<void(ReportWindow&, DbQuery&)> discardBatch(const QString& table, const qint64* batch) {
     return [table, batch](ReportWindow&, DbQuery& q) {
-        q.SetSql(QStringLiteral("delete from %1 where ID0000 = :id").arg(table));
-        q.Bind(QStringLiteral("id"), *batch);
-        q.ExecSQL();
+        DeleteReportBatch(q, table, *batch);
     };
 }
 

@@ -99,13 +99,6 @@ TReportSpec wlRegistrationSpec(const QString& objectName, const QString& caption
     return s;
 }
 
-void wlDeleteBatch(DbQuery& q, const QString& table, qint64 batch) {
-    q.Close();
-    q.SetSql(QStringLiteral("delete from %1 where ID0000 = :id").arg(table));
-    q.Bind(QStringLiteral("id"), batch);
-    q.ExecSQL();
-}
-
 // The daily list of the registrations the conditions name, over the window's period dates.
 TfrmMZSF_GHQK00_BB* wlOpenDailyList(const ReportWindow& w, const QString& column, const QString& value) {
     const TReportPeriod p = w.Period();
@@ -144,18 +137,10 @@ TReportSpec departmentRegistrationSpec(TfrmMZSF_GHKS00_TJ0000* self) {
         r.binds.append({QStringLiteral("lvID0000"), self->batch_});
         return r;
     };
-    s.alsoRead = [self](ReportWindow&, DbQuery& q) {
-        self->captions_.clear();
-        q.Close();
-        q.SetSql(QStringLiteral("select BH0000, GHKSMC from BM_GHKSTJ_KSDY00 where ID0000 = :lvID0000"));
-        q.Bind(QStringLiteral("lvID0000"), self->batch_);
-        q.Open();
-        for (; !q.Eof(); q.Next()) self->captions_.insert(q.Field(0).AsString().trimmed(), q.Field(1).AsString().trimmed());
-        q.Close();
-    };
+    s.alsoRead = [self](ReportWindow&, DbQuery& q) { self->captions_ = ReportBatchCaptions(q, self->batch_); };
     s.discard = [self](ReportWindow&, DbQuery& q) {
-        wlDeleteBatch(q, QStringLiteral("BM_YYSFTJ"), self->batch_);
-        wlDeleteBatch(q, QStringLiteral("BM_GHKSTJ_KSDY00"), self->batch_);
+        DeleteReportBatch(q, QStringLiteral("BM_YYSFTJ"), self->batch_);
+        DeleteReportBatch(q, QStringLiteral("BM_GHKSTJ_KSDY00"), self->batch_);
     };
     s.afterRun = [self](ReportWindow& w) {
         for (int i = 0; i < w.grid->ColumnCount(); ++i) {
@@ -240,7 +225,7 @@ TReportSpec categoryRegistrationSpec(TfrmMZSF_GHLBTJ* self) {
         for (; !q.Eof(); q.Next()) self->categories_.insert(q.Field(0).AsInteger(), q.Field(1).AsString().trimmed());
         q.Close();
     };
-    s.discard = [](ReportWindow& w, DbQuery& q) { wlDeleteBatch(q, QStringLiteral("BM_GHKSTJ"), w.property("kvBatch").toLongLong()); };
+    s.discard = [](ReportWindow& w, DbQuery& q) { DeleteReportBatch(q, QStringLiteral("BM_GHKSTJ"), w.property("kvBatch").toLongLong()); };
     s.afterRun = [self](ReportWindow& w) {
         TDBGridEh* g = w.grid;
         const bool monthly = self->Monthly();
@@ -384,7 +369,7 @@ TReportSpec doctorRegistrationSpec(TfrmMZSF_ysyxghtj* self) {
         r.binds.append({QStringLiteral("lvID0000"), w.property("kvBatch").toLongLong()});
         return r;
     };
-    s.discard = [](ReportWindow& w, DbQuery& q) { wlDeleteBatch(q, QStringLiteral("BM_GHKSTJ"), w.property("kvBatch").toLongLong()); };
+    s.discard = [](ReportWindow& w, DbQuery& q) { DeleteReportBatch(q, QStringLiteral("BM_GHKSTJ"), w.property("kvBatch").toLongLong()); };
     s.listTitle = [](const ReportWindow&) { return wlShortName() + QStringLiteral("医生有效挂号统计"); };
     s.listLabels = [self](const ReportWindow& w, TGridReportHost& host) {
         host.SetCaption(QStringLiteral("lblYY"),
@@ -697,7 +682,7 @@ TReportSpec doctorWorkloadSpec(TfrmMZSF_YSGZL0_TJ0000* self) {
     s.listInRun = [self](ReportWindow&, DbQuery& q) { return self->AmountMode() ? self->RunAmount(q) : self->RunRegistrations(q); };
     // the registration mode's work rows live and die in its run; the amount mode's batch stays for its popups
     s.discard = [self](ReportWindow& w, DbQuery& q) {
-        if (!self->runAmount_) wlDeleteBatch(q, QStringLiteral("BM_GHKSTJ"), w.property("kvBatch").toLongLong());
+        if (!self->runAmount_) DeleteReportBatch(q, QStringLiteral("BM_GHKSTJ"), w.property("kvBatch").toLongLong());
     };
     s.afterRun = [self](ReportWindow&) { self->LabelColumns(); };
     s.fieldFormat = [self](const QString& f) {
@@ -1787,8 +1772,8 @@ TReportSpec partialWorkloadSpec(TfrmMZSF_MZYSBFGZLTJ* self) {
         return r;
     };
     s.discard = [self](ReportWindow&, DbQuery& q) {
-        wlDeleteBatch(q, QStringLiteral("BM_YYSFTJ"), self->batch_);
-        wlDeleteBatch(q, QStringLiteral("BM_GHKSTJ_KSDY00"), self->batch_);
+        DeleteReportBatch(q, QStringLiteral("BM_YYSFTJ"), self->batch_);
+        DeleteReportBatch(q, QStringLiteral("BM_GHKSTJ_KSDY00"), self->batch_);
     };
     s.afterRun = [self](ReportWindow& w) {
         for (int i = 0; i < w.grid->ColumnCount(); ++i) {
@@ -1978,7 +1963,7 @@ TReportSpec ratioSpec(TfrmMZSF_YSGZL0* self) {
                    {QStringLiteral("lvID0000"), w.property("kvBatch").toLongLong()}};
         return r;
     };
-    s.discard = [](ReportWindow& w, DbQuery& q) { wlDeleteBatch(q, QStringLiteral("BM_YYSFTJ"), w.property("kvBatch").toLongLong()); };
+    s.discard = [](ReportWindow& w, DbQuery& q) { DeleteReportBatch(q, QStringLiteral("BM_YYSFTJ"), w.property("kvBatch").toLongLong()); };
     s.specialTitle = [](const ReportWindow&) { return wlShortName() + QStringLiteral("门诊医生工作量统计表"); };
     s.specialPeriod = [](const ReportWindow& w) { return QStringLiteral("统计时间:") + w.Period().Text(); };
     s.specialNote = [](const ReportWindow&) {
@@ -2056,13 +2041,7 @@ TReportSpec specialtySpec(TFrmMZSF_MZZKGH_TJ0000* self) {
         }
         const qint64 batch = proc.Value(QStringLiteral("ad_ID0000")).toLongLong();
         w.setProperty("kvBatch", batch);
-        self->captions_.clear();
-        q.Close();
-        q.SetSql(QStringLiteral("select BH0000, GHKSMC from BM_GHKSTJ_KSDY00 where ID0000 = :id"));
-        q.Bind(QStringLiteral("id"), batch);
-        q.Open();
-        for (; !q.Eof(); q.Next()) self->captions_.insert(q.Field(0).AsString().trimmed(), q.Field(1).AsString().trimmed());
-        q.Close();
+        self->captions_ = ReportBatchCaptions(q, batch);
         QString columns;
         for (int i = 1; i <= 98; ++i) columns += QStringLiteral(", a.GHKS%1").arg(i, 2, 10, QLatin1Char('0'));
         TReportSql r;
@@ -2075,7 +2054,7 @@ TReportSpec specialtySpec(TFrmMZSF_MZZKGH_TJ0000* self) {
         r.binds.append({QStringLiteral("lvID0000"), batch});
         return r;
     };
-    s.discard = [](ReportWindow& w, DbQuery& q) { wlDeleteBatch(q, QStringLiteral("BM_GHKSTJ"), w.property("kvBatch").toLongLong()); };
+    s.discard = [](ReportWindow& w, DbQuery& q) { DeleteReportBatch(q, QStringLiteral("BM_GHKSTJ"), w.property("kvBatch").toLongLong()); };
     s.afterRun = [self](ReportWindow& w) {
         for (int i = 0; i < w.grid->ColumnCount(); ++i) {
             TColumnEh* col = w.grid->Columns(i);
@@ -2276,7 +2255,7 @@ TReportSpec dailyWorkSpec(TFrm_GKSGZRBB* self) {
         r.binds.append({QStringLiteral("lvID0000"), w.property("kvBatch").toLongLong()});
         return r;
     };
-    s.discard = [](ReportWindow& w, DbQuery& q) { wlDeleteBatch(q, QStringLiteral("BM_GHKSTJ"), w.property("kvBatch").toLongLong()); };
+    s.discard = [](ReportWindow& w, DbQuery& q) { DeleteReportBatch(q, QStringLiteral("BM_GHKSTJ"), w.property("kvBatch").toLongLong()); };
     s.specialTitle = [](const ReportWindow&) { return wlShortName() + QStringLiteral("各科工作日报表"); };
     s.specialPeriod = [self](const ReportWindow&) { return self->PeriodText(); };
     s.specialNote = [self](const ReportWindow&) { return self->PrintDateText(); };
