@@ -1568,7 +1568,7 @@ void TfrmMZSF_SFYMX0_BB::FillLists() {
 // ---------------------------------------------------------------- the statement's default template
 
 ReportDocument HandInStatisticsDefaultTemplate() {
-    constexpr double left = 10, right = 287;
+    constexpr double left = kTemplateListLeft, right = kTemplateListRight;
     struct Column {
         QString head, field;
         double width;
@@ -1586,45 +1586,19 @@ ReportDocument HandInStatisticsDefaultTemplate() {
                                 {QStringLiteral("支票收入"), QStringLiteral("GHKS10"), 18},
                                 {QStringLiteral("电子钱包收入"), QStringLiteral("GHKS12"), 21},
                                 {QStringLiteral("收费起止时间"), QStringLiteral("BEIZH1"), 46}};
-    const auto line = [](double x1, double y, double x2) { return TemplateLineOp(x1, y, x2, y); };
-    ReportDocument doc;
-    doc.title = QStringLiteral("门诊收费员缴款报表");
-    ReportPage page;
-    page.widthMm = 297, page.heightMm = 210;
-    ReportOp title = TemplateTextOp(QStringLiteral("M_title"), QRectF(left, 8, right - left, 8), QStringLiteral("M_title"), 15, true);
-    title.align = int(Qt::AlignCenter);
-    page.ops << title << TemplateTextOp(QStringLiteral("M_tjsj"), QRectF(left, 18, 200, 5), QStringLiteral("M_tjsj"), 9)
-             << TemplateTextOp(QStringLiteral("MemoDW"), QRectF(right - 30, 18, 30, 5), QStringLiteral("单位：元"), 9);
-    page.ops << line(left, 24, right);
-    double x = left;
-    for (const Column& c : columns) {
-        page.ops << TemplateCellOp(QStringLiteral("Head") + c.field, QRectF(x, 24.5, c.width, 5), c.head, 8, int(Qt::AlignHCenter | Qt::AlignVCenter));
-        x += c.width;
-    }
-    page.ops << line(left, 30, right) << line(left, 186, right);
-    page.ops << TemplateTextOp(QStringLiteral("MemoQM"), QRectF(left, 189, 160, 5), kSignature, 9);
-    ReportOp no = TemplateTextOp(QStringLiteral("MemoPage"), QRectF(right - 60, 194, 60, 5), QStringLiteral("第 %PAGE% 页 共 %PAGES% 页"), 9);
-    no.align = int(Qt::AlignRight | Qt::AlignVCenter);
-    no.flags |= ReportOp::PageVars;
-    page.ops << no;
-    doc.pages << page;
-    doc.bandsTopMm = 31;
-    doc.bandsBottomMm = 185;
-    ReportDataBand band;
-    band.name = QStringLiteral("MasterData1");
-    band.dataset = QStringLiteral("FrxDBSFYJKTJ");
-    band.heightMm = 5.5;
-    x = left;
+    QList<TemplateListColumn> list;
     for (const Column& c : columns) {
         const bool text = c.field == u"GHRQ00" || c.field == u"BEIZH1";
-        band.ops << TemplateCellOp(c.field, QRectF(x, 0, c.width - 0.5, 5),
-                                   text ? QStringLiteral("[FrxDBSFYJKTJ.%1]").arg(c.field)
-                                        : QStringLiteral("[FrxDBSFYJKTJ.%1:0.00]").arg(c.field),
-                                   8, int((text ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter));
-        x += c.width;
+        list.append({QStringLiteral("Head") + c.field, c.head, c.field,
+                     text ? QStringLiteral("[FrxDBSFYJKTJ.%1]").arg(c.field) : QStringLiteral("[FrxDBSFYJKTJ.%1:0.00]").arg(c.field),
+                     c.width, text ? Qt::AlignLeft : Qt::AlignRight});
     }
-    doc.bands << band;
-    return doc;
+    return TemplateListDocument(
+        QStringLiteral("门诊收费员缴款报表"), QStringLiteral("M_title"), QStringLiteral("M_title"),
+        {TemplateTextOp(QStringLiteral("M_tjsj"), QRectF(left, 18, 200, 5), QStringLiteral("M_tjsj"), 9),
+         TemplateTextOp(QStringLiteral("MemoDW"), QRectF(right - 30, 18, 30, 5), QStringLiteral("单位：元"), 9)},
+        list, {TemplateTextOp(QStringLiteral("MemoQM"), QRectF(left, 189, 160, 5), kSignature, 9)},
+        QStringLiteral("FrxDBSFYJKTJ"));
 }
 
 // ---------------------------------------------------------------- the menu's windows

@@ -695,20 +695,7 @@ void TFrmMZSF_MZRSRBB::keyPressEvent(QKeyEvent* event) {
 }
 
 ReportDocument DailyIncomeDefaultTemplate() {
-    constexpr double left = 10, right = 287;
-    const auto line = [](double x1, double y, double x2) {
-        ReportOp op;
-        op.kind = ReportOp::Line;
-        op.rect = QRectF(QPointF(x1, y), QPointF(x2, y));
-        op.penMm = 0.2;
-        return op;
-    };
-    const auto cell = [](const QString& name, double x, double y, double w, const QString& text, Qt::Alignment align) {
-        ReportOp op = TemplateTextOp(name, QRectF(x, y, w, 5), text, 8);
-        op.align = int(align | Qt::AlignVCenter);
-        op.flags |= ReportOp::Clip;
-        return op;
-    };
+    constexpr double left = kTemplateListLeft, right = kTemplateListRight;
     // the item, the four settlements, ten fee classes and the reductions across an A4 page
     struct Column {
         QString head, field;
@@ -723,44 +710,22 @@ ReportDocument DailyIncomeDefaultTemplate() {
         columns.append({QStringLiteral("M_Title%1").arg(i, 2, 10, QLatin1Char('0')),
                         QStringLiteral("GHKS%1").arg(i + 5, 2, 10, QLatin1Char('0')), 16});
     columns.append({QStringLiteral("减免金额"), QStringLiteral("JMJE00"), 23});
-    ReportDocument doc;
-    doc.title = QStringLiteral("门诊收费日收入报表");
-    ReportPage page;
-    page.widthMm = 297, page.heightMm = 210;
-    ReportOp title = TemplateTextOp(QStringLiteral("M_title"), QRectF(left, 8, right - left, 8), QStringLiteral("M_title"), 15, true);
-    title.align = int(Qt::AlignCenter);
-    page.ops << title << TemplateTextOp(QStringLiteral("M_tjsj"), QRectF(left, 18, 180, 5), QStringLiteral("M_tjsj"), 9)
-             << TemplateTextOp(QStringLiteral("MemoDW"), QRectF(right - 30, 18, 30, 5), QStringLiteral("单位：元"), 9);
-    page.ops << line(left, 24, right);
-    double x = left;
+    QList<TemplateListColumn> list;
     for (const Column& c : columns) {
         const bool memo = c.head.startsWith(QLatin1String("M_Title"));
-        page.ops << cell(memo ? c.head : QStringLiteral("Head") + c.field, x, 24.5, c.width, c.head, Qt::AlignHCenter);
-        x += c.width;
+        list.append({memo ? c.head : QStringLiteral("Head") + c.field, c.head, c.field,
+                     QStringLiteral("[FrxDBMZRSRTJ.%1]").arg(c.field), c.width,
+                     c.field == u"MC0000" ? Qt::AlignLeft : Qt::AlignRight});
     }
-    page.ops << line(left, 30, right) << line(left, 186, right);
-    page.ops << TemplateTextOp(QStringLiteral("M_hjbt"), QRectF(left, 187, right - left, 5), QStringLiteral("M_hjbt"), 9)
-             << TemplateTextOp(QStringLiteral("MemoZBR"), QRectF(left, 194, 16, 5), QStringLiteral("制表人:"), 9)
-             << TemplateTextOp(QStringLiteral("M_zhb00"), QRectF(left + 16, 194, 60, 5), QStringLiteral("M_zhb00"), 9);
-    ReportOp no = TemplateTextOp(QStringLiteral("MemoPage"), QRectF(right - 60, 194, 60, 5), QStringLiteral("第 %PAGE% 页 共 %PAGES% 页"), 9);
-    no.align = int(Qt::AlignRight | Qt::AlignVCenter);
-    no.flags |= ReportOp::PageVars;
-    page.ops << no;
-    doc.pages << page;
-    doc.bandsTopMm = 31;
-    doc.bandsBottomMm = 185;
-    ReportDataBand band;
-    band.name = QStringLiteral("MasterData1");
-    band.dataset = QStringLiteral("FrxDBMZRSRTJ");
-    band.heightMm = 5.5;
-    x = left;
-    for (const Column& c : columns) {
-        band.ops << cell(c.field, x, 0, c.width - 0.5, QStringLiteral("[FrxDBMZRSRTJ.%1]").arg(c.field),
-                         c.field == u"MC0000" ? Qt::AlignLeft : Qt::AlignRight);
-        x += c.width;
-    }
-    doc.bands << band;
-    return doc;
+    return TemplateListDocument(
+        QStringLiteral("门诊收费日收入报表"), QStringLiteral("M_title"), QStringLiteral("M_title"),
+        {TemplateTextOp(QStringLiteral("M_tjsj"), QRectF(left, 18, 180, 5), QStringLiteral("M_tjsj"), 9),
+         TemplateTextOp(QStringLiteral("MemoDW"), QRectF(right - 30, 18, 30, 5), QStringLiteral("单位：元"), 9)},
+        list,
+        {TemplateTextOp(QStringLiteral("M_hjbt"), QRectF(left, 187, right - left, 5), QStringLiteral("M_hjbt"), 9),
+         TemplateTextOp(QStringLiteral("MemoZBR"), QRectF(left, 194, 16, 5), QStringLiteral("制表人:"), 9),
+         TemplateTextOp(QStringLiteral("M_zhb00"), QRectF(left + 16, 194, 60, 5), QStringLiteral("M_zhb00"), 9)},
+        QStringLiteral("FrxDBMZRSRTJ"));
 }
 
 namespace {

@@ -2392,44 +2392,17 @@ ReportDocument DepartmentDailyWorkDefaultTemplate() {
         {QStringLiteral("ZYSWRS"), QStringLiteral("死  亡"), 14, false},   {QStringLiteral("ZYZDCY"), QStringLiteral("自动出院"), 16, false},
         {QStringLiteral("BMMC01"), QStringLiteral("科别"), 28, true},      {QStringLiteral("MZGHS0"), QStringLiteral("病人数"), 16, false},
         {QStringLiteral("MZJCLB"), QStringLiteral("辅助科"), 28, true},    {QStringLiteral("JCSL00"), QStringLiteral("人次数"), 16, false}};
-    const double left = 10, right = 287;
-    const auto line = [](double x1, double y, double x2) { return TemplateLineOp(x1, y, x2, y); };
-    ReportDocument doc;
-    doc.title = QStringLiteral("各科工作日报表");
-    ReportPage page;
-    page.widthMm = 297, page.heightMm = 210;
-    ReportOp title = TemplateTextOp(QStringLiteral("Memo_Title"), QRectF(left, 8, right - left, 8), QStringLiteral("各科工作日报表"), 15, true);
-    title.align = int(Qt::AlignCenter);
+    constexpr double left = kTemplateListLeft, right = kTemplateListRight;
+    QList<TemplateListColumn> list;
+    for (const Column& c : columns)
+        list.append({QStringLiteral("Head") + c.field, c.head, c.field, QStringLiteral("[frxDBDataset1.%1]").arg(c.field),
+                     c.width, c.text ? Qt::AlignLeft : Qt::AlignRight});
     ReportOp period = TemplateTextOp(QStringLiteral("Memo_TJRQ"), QRectF(left, 18, right - left, 5), QStringLiteral("Memo_TJRQ"), 9);
     period.align = int(Qt::AlignCenter);
-    page.ops << title << period << line(left, 24, right);
-    double x = left;
-    for (const Column& c : columns) {
-        page.ops << TemplateCellOp(QStringLiteral("Head") + c.field, QRectF(x, 24.5, c.width, 5), c.head, 8,
-                                   int(Qt::AlignHCenter | Qt::AlignVCenter));
-        x += c.width;
-    }
-    page.ops << line(left, 30, right) << line(left, 186, right);
-    page.ops << TemplateTextOp(QStringLiteral("Memo_PrintDate"), QRectF(left, 189, 160, 5), QStringLiteral("Memo_PrintDate"), 9);
-    ReportOp no = TemplateTextOp(QStringLiteral("MemoPage"), QRectF(right - 60, 194, 60, 5), QStringLiteral("第 %PAGE% 页 共 %PAGES% 页"), 9);
-    no.align = int(Qt::AlignRight | Qt::AlignVCenter);
-    no.flags |= ReportOp::PageVars;
-    page.ops << no;
-    doc.pages << page;
-    doc.bandsTopMm = 31;
-    doc.bandsBottomMm = 185;
-    ReportDataBand band;
-    band.name = QStringLiteral("MasterData1");
-    band.dataset = QStringLiteral("frxDBDataset1");
-    band.heightMm = 5.5;
-    x = left;
-    for (const Column& c : columns) {
-        band.ops << TemplateCellOp(c.field, QRectF(x, 0, c.width - 0.5, 5), QStringLiteral("[frxDBDataset1.%1]").arg(c.field), 8,
-                                   int((c.text ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter));
-        x += c.width;
-    }
-    doc.bands << band;
-    return doc;
+    return TemplateListDocument(
+        QStringLiteral("各科工作日报表"), QStringLiteral("Memo_Title"), QStringLiteral("各科工作日报表"), {period}, list,
+        {TemplateTextOp(QStringLiteral("Memo_PrintDate"), QRectF(left, 189, 160, 5), QStringLiteral("Memo_PrintDate"), 9)},
+        QStringLiteral("frxDBDataset1"));
 }
 
 // ---------------------------------------------------------------- menu
