@@ -16,6 +16,7 @@
 #include "reports/incomereports.h"
 #include "reports/splitprint.h"
 #include "previewpages.h"
+#include "reportfixture.h"
 #include "shownboxes.h"
 #include "testdb.h"
 #include "windowshot.h"
@@ -41,10 +42,10 @@
 
 namespace test_incomereports {
 
-QString q(const QString& sql) { return testdb::scalar(sql); }
+using reportfixture::date;
+using reportfixture::day;
+using reportfixture::q;
 Money m(const QString& sql) { return Money::fromDbText(q(sql)); }
-QDate date(int offset) { return AppClock::now().date().addDays(offset); }
-QString day(int offset) { return date(offset).toString("yyyyMMdd"); }
 
 // The bare aggregate of the lines of documents from `from` 00:00:00 to `to` 23:59:59.
 Money lineSum(int from, int to, const QString& extra = QString()) {
@@ -95,33 +96,13 @@ void IncomeDeskSettings() {
     LoadedParameters.SF_EJBBCFHS = 25;
 }
 
-class Income : public DbTest {
+class Income : public reportfixture::ReportTest {
 protected:
-    void SetUp() override {
-        DbTest::SetUp();
-        DialogHook::activate();
-        DialogHook::clear();
-        savedParams_ = LoadedParameters;
-        savedSession_ = LoginSession;
-        IncomeDeskSettings();
-        SetPreviewsHidden(true);
-    }
-    void TearDown() override {
-        LoadedParameters = savedParams_;
-        LoginSession = savedSession_;
-        SetPreviewsHidden(false);
-        DialogHook::clear();
-        DbTest::TearDown();
-    }
+    void DeskSettings() override { IncomeDeskSettings(); }
     template <class W>
     static void month(W& w) {
-        w.edFromDate->setDate(date(-30));
-        w.edToDate->setDate(date(0));
-        w.edFromTime->setTime(QTime(0, 0, 0));
-        w.edToTime->setTime(QTime(23, 59, 59));
+        Days(w, -30);
     }
-    TLoadedParameters savedParams_;
-    TLoginSession savedSession_;
 };
 
 TEST_F(Income, DepartmentIncomeAgreesWithTheLinesToTheCent) {
@@ -192,36 +173,7 @@ TEST_F(Income, DepartmentIncomeAgreesWithTheLinesToTheCent) {
 // with the dialog. The lock is held until `act` is done; a bounded wait lets the run go (and the test
 // fail) when the moment never comes. Returns whether `act` was called.
 bool RunWhileBlocked(TFrmZYSF_KSHSXMSR& w, DbConnection& locker, const std::function<void(QDialog*)>& act) {
-    locker.begin();
-    locker.execute("LOCK TABLE BM_YYSFTJ IN EXCLUSIVE MODE", {}, false);
-    const int reportPid = dm().ReportConnection(true).backendPid();
-    bool acted = false, gaveUp = false;
-    QElapsedTimer bound;
-    bound.start();
-    QTimer watch;
-    watch.setInterval(10);
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (bound.elapsed() > 120000 && locker.inTransaction()) {
-            gaveUp = true;
-            locker.rollback();  // never came or never ended: the run goes on, the test fails
-            return;
-        }
-        if (acted) return;
-        QDialog* dialog = nullptr;
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (top->objectName() == "frmRunProgress" && top->isVisible()) dialog = qobject_cast<QDialog*>(top);
-        if (!dialog || q(QString("select count(*) from pg_stat_activity where pid = %1 and wait_event_type = 'Lock'")
-                              .arg(reportPid)) != "1")
-            return;
-        acted = true;
-        act(dialog);
-    });
-    watch.start();
-    w.BtnQuery->click();
-    watch.stop();
-    EXPECT_FALSE(gaveUp) << "the run ended only when the lock went";
-    if (locker.inTransaction()) locker.rollback();
-    return acted;
+    return reportfixture::RunWhileTableLocked(w.BtnQuery, locker, "BM_YYSFTJ", act);
 }
 
 bool ProgressShown() {
@@ -236,12 +188,7 @@ TEST(IncomeSecondDesk, Child) {
     const QString out = qEnvironmentVariable("KAVREL_C66_OUT");
     if (out.isEmpty()) GTEST_SKIP() << "runs as the second workstation only";
     TfrmDB db;
-    DbParams p = testdb::clusterParams(qEnvironmentVariable("KAVREL_C66_DB"), QStringLiteral("kavrel-c66desk"));
-    p.user = p.database + QStringLiteral("_op1");  // the demo cashier's own role, as at a workstation
-    p.password = QStringLiteral("demo1234");
-    db.ConnectMain(p);
-    DialogHook::activate();
-    SetPreviewsHidden(true);
+    reportfixture::ConnectSecondDesk(db, "KAVREL_C66_DB", QStringLiteral("kavrel-c66desk"));
     IncomeDeskSettings();
     TFrmZYSF_KSHSXMSR w;
     w.SetUpDefaults();
