@@ -172,12 +172,8 @@ TReportSpec statementSpec(TfrmZYSF_BRJKQR_EDIT00* self) {
     s.listInRun = [](ReportWindow& w, DbQuery& q) -> std::optional<TReportSql> {
         auto* self = static_cast<TfrmZYSF_BRJKQR_EDIT00*>(&w);
         const TReportPeriod p = w.Period();
-        StoredProc proc(QStringLiteral("SP_SF_SFJKQR_TJ0000"));
-        proc.In(QStringLiteral("AS_KSRQ00"), p.fromDate)
-            .In(QStringLiteral("AS_JSRQ00"), p.toDate)
-            .In(QStringLiteral("AS_KSSJ00"), p.fromTime)
-            .In(QStringLiteral("AS_JSSJ00"), p.toTime)
-            .In(QStringLiteral("AS_SFY000"), 0)
+        StoredProc proc = PeriodProcedure(QStringLiteral("SP_SF_SFJKQR_TJ0000"), p);
+        proc.In(QStringLiteral("AS_SFY000"), 0)
             .Out(QStringLiteral("AS_KSSJSJ"))
             .Out(QStringLiteral("AD_ID0000"))
             .Messages()
@@ -529,12 +525,8 @@ TReportSpec dailySpec(TfrmMZSF_SFYJKB_RBB000* self) {
                 else if (c->FieldName() == u"PJMC00" || c->FieldName() == u"PJQYH0") c->SetVisible(!perCashier);
             }
         const TReportPeriod p = w.Period();
-        StoredProc proc(QStringLiteral("SP_SF_SFYJK0_RBB000"));
-        proc.In(QStringLiteral("AS_KSRQ00"), p.fromDate)
-            .In(QStringLiteral("AS_KSSJ00"), p.fromTime)
-            .In(QStringLiteral("AS_JSRQ00"), p.toDate)
-            .In(QStringLiteral("AS_JSSJ00"), p.toTime)
-            .In(QStringLiteral("AS_SFY000"), typed.trimmed().isEmpty() ? QStringLiteral("所有收费员") : typed)
+        StoredProc proc = PeriodProcedure(QStringLiteral("SP_SF_SFYJK0_RBB000"), p);
+        proc.In(QStringLiteral("AS_SFY000"), typed.trimmed().isEmpty() ? QStringLiteral("所有收费员") : typed)
             .Messages()
             .Out(QStringLiteral("AS_JKDH00"))
             .In(QStringLiteral("AS_SFASFY"), perCashier ? QStringLiteral("Y") : QStringLiteral("N"));
@@ -812,12 +804,8 @@ TReportSpec accountingSpec(TfrmMZSF_SFYJKTJ* self) {
     };
     s.listInRun = [self](ReportWindow& w, DbQuery& q) -> std::optional<TReportSql> {
         const TReportPeriod p = w.Period();
-        StoredProc proc(QStringLiteral("SP_SF_SFYJK0_TJ0000"));
-        proc.In(QStringLiteral("AS_KSRQ00"), p.fromDate)
-            .In(QStringLiteral("AS_JSRQ00"), p.toDate)
-            .In(QStringLiteral("AS_KSSJ00"), p.fromTime)
-            .In(QStringLiteral("AS_JSSJ00"), p.toTime)
-            .In(QStringLiteral("AS_SFY000"), self->edCZY000->currentData().toString().isEmpty() ? 0 : self->edCZY000->currentData().toInt())
+        StoredProc proc = PeriodProcedure(QStringLiteral("SP_SF_SFYJK0_TJ0000"), p);
+        proc.In(QStringLiteral("AS_SFY000"), self->edCZY000->currentData().toString().isEmpty() ? 0 : self->edCZY000->currentData().toInt())
             .In(QStringLiteral("AS_TJLB00"), self->CheckBox1->isChecked() ? QStringLiteral("1") : QStringLiteral("0"))
             .Out(QStringLiteral("AD_ID0000"))
             .Messages();
@@ -932,12 +920,8 @@ TReportSpec summarySpec(TfrmMZSF_SFYJKHZB* self) {
     s.listInRun = [](ReportWindow& w, DbQuery& q) -> std::optional<TReportSql> {
         const TReportPeriod p = w.Period();
         const QString op = w.OperatorText();
-        StoredProc proc(QStringLiteral("SP_SF_MZSFYJK_HZBB00"));
-        proc.In(QStringLiteral("AS_KSRQ00"), p.fromDate)
-            .In(QStringLiteral("AS_JSRQ00"), p.toDate)
-            .In(QStringLiteral("AS_KSSJ00"), p.fromTime)
-            .In(QStringLiteral("AS_JSSJ00"), p.toTime)
-            .In(QStringLiteral("AS_CZYXM0"), op.trimmed().isEmpty() ? QStringLiteral("0") : op)
+        StoredProc proc = PeriodProcedure(QStringLiteral("SP_SF_MZSFYJK_HZBB00"), p);
+        proc.In(QStringLiteral("AS_CZYXM0"), op.trimmed().isEmpty() ? QStringLiteral("0") : op)
             .Out(QStringLiteral("AD_ID0000"))
             .Messages();
         dm().ExecProcIn(q, proc);
@@ -1251,12 +1235,8 @@ TReportSpec registrationSpec(TFrmBB_SFYXJGHTJ* self) {
     };
     s.listInRun = [self](ReportWindow& w, DbQuery& q) -> std::optional<TReportSql> {
         const TReportPeriod p = w.Period();
-        StoredProc proc(QStringLiteral("SP_SF_BB_SFYXJGHTJ"));
-        proc.In(QStringLiteral("AS_KSRQ00"), p.fromDate)
-            .In(QStringLiteral("AS_KSSJ00"), p.fromTime)
-            .In(QStringLiteral("AS_JSRQ00"), p.toDate)
-            .In(QStringLiteral("AS_JSSJ00"), p.toTime)
-            .Out(QStringLiteral("AD_ID0000"))
+        StoredProc proc = PeriodProcedure(QStringLiteral("SP_SF_BB_SFYXJGHTJ"), p);
+        proc.Out(QStringLiteral("AD_ID0000"))
             .Messages();
         dm().ExecProcIn(q, proc);
         if (!proc.YHMSG0().isEmpty()) {
@@ -1347,11 +1327,7 @@ TReportSpec distributionSpec(TfrmMZSF_SFYMX0_BB* self) {
         const QString op = w.OperatorText();
         const QString dept = self->edZXKSMC->text().trimmed();
         const QString branch = w.BranchValue() == u"0" ? QStringLiteral("%") : w.BranchValue();
-        StoredProc proc(confirmed ? QStringLiteral("SP_SF_SFJKMX_BB0000") : QStringLiteral("SP_SF_SFYMX0_BB0000"));
-        proc.In(QStringLiteral("AS_KSRQ00"), p.fromDate)
-            .In(QStringLiteral("AS_JSRQ00"), p.toDate)
-            .In(QStringLiteral("AS_KSSJ00"), p.fromTime)
-            .In(QStringLiteral("AS_JSSJ00"), p.toTime);
+        StoredProc proc = PeriodProcedure(confirmed ? QStringLiteral("SP_SF_SFJKMX_BB0000") : QStringLiteral("SP_SF_SFYMX0_BB0000"), p);
         if (!confirmed)
             proc.In(QStringLiteral("AS_HSXMMC"),
                     self->edHSXM00->currentText().trimmed().isEmpty() ? QStringLiteral("所有项目") : self->edHSXM00->currentText());

@@ -66,12 +66,8 @@ int incomeColumnNumber(const QString& field, const QString& prefix) {
 // The period and the statistic of a department-income run.
 StoredProc incomeDepartmentProc(const ReportWindow& w, int level, const QString& category, const QString& item) {
     const TReportPeriod p = w.Period();
-    StoredProc proc(QStringLiteral("SP_SF_KSSRTJ"));
-    proc.In(QStringLiteral("AS_KSRQ00"), p.fromDate)
-        .In(QStringLiteral("AS_KSSJ00"), p.fromTime)
-        .In(QStringLiteral("AS_JSRQ00"), p.toDate)
-        .In(QStringLiteral("AS_JSSJ00"), p.toTime)
-        .In(QStringLiteral("AS_TJLB00"), level)
+    StoredProc proc = PeriodProcedure(QStringLiteral("SP_SF_KSSRTJ"), p);
+    proc.In(QStringLiteral("AS_TJLB00"), level)
         .In(QStringLiteral("AS_BRLB00"), category)
         .In(QStringLiteral("AS_HSXMBH"), item);
     return proc;
@@ -509,12 +505,8 @@ TReportSpec dailyIncomeSpec(TFrmMZSF_MZRSRBB* self) {
     s.listInRun = [self](ReportWindow& w, DbQuery& q) -> std::optional<TReportSql> {
         const TReportPeriod p = w.Period();
         const int kind = self->ComboBox1->currentIndex() == 0 ? 0 : self->ComboBox1->currentIndex() == 1 ? 1 : 2;
-        StoredProc proc(self->ProcedureName());
-        proc.In(QStringLiteral("AS_KSRQ00"), p.fromDate)
-            .In(QStringLiteral("AS_KSSJ00"), p.fromTime)
-            .In(QStringLiteral("AS_JSRQ00"), p.toDate)
-            .In(QStringLiteral("AS_JSSJ00"), p.toTime)
-            .In(QStringLiteral("AS_TJXMLB"), kind)
+        StoredProc proc = PeriodProcedure(self->ProcedureName(), p);
+        proc.In(QStringLiteral("AS_TJXMLB"), kind)
             .Out(QStringLiteral("AD_ID0000"))
             .Messages();
         dm().ExecProcIn(q, proc);

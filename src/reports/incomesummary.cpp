@@ -488,12 +488,8 @@ TReportSpec cashAuditSpec(TfrmZYSF_XJSRRBB_KJPZ00* self) {
         const TReportPeriod p = w.Period();
         const QString cashier = self->edCZY000->currentText().trimmed().isEmpty() ? QStringLiteral("所有收费员")
                                                                                   : self->edCZY000->currentText();
-        StoredProc proc(QStringLiteral("SP_SF_JKKJXX_TJ0000"));
-        proc.In(QStringLiteral("AS_KSRQ00"), p.fromDate)
-            .In(QStringLiteral("AS_JSRQ00"), p.toDate)
-            .In(QStringLiteral("AS_KSSJ00"), p.fromTime)
-            .In(QStringLiteral("AS_JSSJ00"), p.toTime)
-            .In(QStringLiteral("AS_SFY000"), cashier)
+        StoredProc proc = PeriodProcedure(QStringLiteral("SP_SF_JKKJXX_TJ0000"), p);
+        proc.In(QStringLiteral("AS_SFY000"), cashier)
             .In(QStringLiteral("as_YYID00"), w.BranchValue().trimmed())
             .Out(QStringLiteral("AD_ID0000"))
             .Messages();

@@ -1919,12 +1919,8 @@ TReportSpec ratioSpec(TfrmMZSF_YSGZL0* self) {
                  {QStringLiteral("SDJE00"), QStringLiteral("实得数"), 80, money, true, TColumnFooter::fvSum}};
     s.listInRun = [self](ReportWindow& w, DbQuery& q) -> std::optional<TReportSql> {
         const TReportPeriod p = w.Period();
-        StoredProc proc(QStringLiteral("SP_SF_GZLTJ2"));
-        proc.In(QStringLiteral("AS_KSRQ00"), p.fromDate)
-            .In(QStringLiteral("AS_JSRQ00"), p.toDate)
-            .In(QStringLiteral("AS_KSSJ00"), p.fromTime)
-            .In(QStringLiteral("AS_JSSJ00"), p.toTime)
-            .In(QStringLiteral("AS_KSBH00"), self->edkemc00->CurrentValue())
+        StoredProc proc = PeriodProcedure(QStringLiteral("SP_SF_GZLTJ2"), p);
+        proc.In(QStringLiteral("AS_KSBH00"), self->edkemc00->CurrentValue())
             .In(QStringLiteral("AS_GHLB00"), self->edghlb->CurrentValue())
             .Out(QStringLiteral("AD_ID0000"))
             .Messages();
