@@ -178,11 +178,7 @@ TReportSpec statementSpec(TfrmZYSF_BRJKQR_EDIT00* self) {
             .Out(QStringLiteral("AD_ID0000"))
             .Messages()
             .In(QStringLiteral("AS_TJFS00"), self->chk_jkqrsj->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
-        dm().ExecProcIn(q, proc);
-        if (proc.Failed()) {
-            w.Fail(QStringLiteral("收费员现缴款清单统计失败!"), proc.YHMSG0(), proc.SYSMSG());
-            return std::nullopt;
-        }
+        if (!RunReportProcedure(w, q, proc, QStringLiteral("收费员现缴款清单统计失败!"))) return std::nullopt;
         w.setProperty("kvBatch", proc.Value(QStringLiteral("AD_ID0000")).toLongLong());
         TReportSql r;
         r.sql = QStringLiteral("select ID0000, XMHJ00, GHRQ00, GHKS01, GHKS02, GHKS03, GHKS04, GHKS05, GHKS06, GHKS07, GHKS08,"
@@ -530,11 +526,7 @@ TReportSpec dailySpec(TfrmMZSF_SFYJKB_RBB000* self) {
             .Messages()
             .Out(QStringLiteral("AS_JKDH00"))
             .In(QStringLiteral("AS_SFASFY"), perCashier ? QStringLiteral("Y") : QStringLiteral("N"));
-        dm().ExecProcIn(q, proc);
-        if (!proc.YHMSG0().isEmpty()) {
-            w.Fail(QStringLiteral("门诊收费员交款日报表统计失败!"), proc.YHMSG0(), proc.SYSMSG());
-            return std::nullopt;
-        }
+        if (!RunReportProcedure(w, q, proc, QStringLiteral("门诊收费员交款日报表统计失败!"))) return std::nullopt;
         self->sheet_ = proc.Text(QStringLiteral("AS_JKDH00")).trimmed();
         TReportSql r;
         r.sql = QStringLiteral("select * from VW_SF_SFYJKB where JKDH00 = :lvJKDH00") +
@@ -809,11 +801,7 @@ TReportSpec accountingSpec(TfrmMZSF_SFYJKTJ* self) {
             .In(QStringLiteral("AS_TJLB00"), self->CheckBox1->isChecked() ? QStringLiteral("1") : QStringLiteral("0"))
             .Out(QStringLiteral("AD_ID0000"))
             .Messages();
-        dm().ExecProcIn(q, proc);
-        if (proc.Failed()) {
-            w.Fail(QStringLiteral("收费员现金缴款清单统计失败!"), proc.YHMSG0(), proc.SYSMSG());
-            return std::nullopt;
-        }
+        if (!RunReportProcedure(w, q, proc, QStringLiteral("收费员现金缴款清单统计失败!"))) return std::nullopt;
         self->batch_ = proc.Value(QStringLiteral("AD_ID0000")).toLongLong();
         QString columns;
         for (int i = 1; i <= 99; ++i) columns += QStringLiteral(", GHKS%1").arg(i, 2, 10, QLatin1Char('0'));
@@ -924,11 +912,7 @@ TReportSpec summarySpec(TfrmMZSF_SFYJKHZB* self) {
         proc.In(QStringLiteral("AS_CZYXM0"), op.trimmed().isEmpty() ? QStringLiteral("0") : op)
             .Out(QStringLiteral("AD_ID0000"))
             .Messages();
-        dm().ExecProcIn(q, proc);
-        if (!proc.YHMSG0().isEmpty()) {
-            w.Fail(QStringLiteral("门诊收费员交款汇总表统计失败!"), proc.YHMSG0(), proc.SYSMSG());
-            return std::nullopt;
-        }
+        if (!RunReportProcedure(w, q, proc, QStringLiteral("门诊收费员交款汇总表统计失败!"))) return std::nullopt;
         TReportSql r;
         // the balance in SQL, to the cent
         r.sql = QStringLiteral("select GHRQ00, GHKS01 as SKJE00, GHKS02 as FKJE00, GHKS01 - GHKS02 as YE0000 from BM_GHKSTJ"
@@ -1238,11 +1222,7 @@ TReportSpec registrationSpec(TFrmBB_SFYXJGHTJ* self) {
         StoredProc proc = PeriodProcedure(QStringLiteral("SP_SF_BB_SFYXJGHTJ"), p);
         proc.Out(QStringLiteral("AD_ID0000"))
             .Messages();
-        dm().ExecProcIn(q, proc);
-        if (!proc.YHMSG0().isEmpty()) {
-            w.Fail(QStringLiteral("门诊收入分类汇总统计失败,请稍侯再试!"), proc.YHMSG0(), proc.SYSMSG());
-            return std::nullopt;
-        }
+        if (!RunReportProcedure(w, q, proc, QStringLiteral("门诊收入分类汇总统计失败,请稍侯再试!"))) return std::nullopt;
         self->batch_ = proc.Value(QStringLiteral("AD_ID0000")).toLongLong();
         TReportSql r;
         r.sql = QStringLiteral("select case when B.BMBH00 = 9999999999 then '合  计' else trim(Y.ZWXM00) end as ZWXM00, B.*"
@@ -1339,11 +1319,7 @@ TReportSpec distributionSpec(TfrmMZSF_SFYMX0_BB* self) {
             .In(QStringLiteral("as_YYID00"), branch)
             .Out(QStringLiteral("AD_ID0000"))
             .Messages();
-        dm().ExecProcIn(q, proc);
-        if (!proc.YHMSG0().isEmpty()) {
-            w.Fail(QStringLiteral("门诊收费分布日报表统计失败!"), proc.YHMSG0(), proc.SYSMSG());
-            return std::nullopt;
-        }
+        if (!RunReportProcedure(w, q, proc, QStringLiteral("门诊收费分布日报表统计失败!"))) return std::nullopt;
         self->batch_ = proc.Value(QStringLiteral("AD_ID0000")).toLongLong();
         QString columns;
         for (int i = 1; i <= 96; ++i) columns += QStringLiteral(", A.SFXM%1").arg(i, 2, 10, QLatin1Char('0'));

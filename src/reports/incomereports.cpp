@@ -196,11 +196,7 @@ TReportSpec departmentIncomeSpec(TFrmZYSF_KSHSXMSR* self) {
             .In(QStringLiteral("as_XSFS00"), self->RBBF->isChecked() ? QStringLiteral("1") : QStringLiteral("0"))
             .Out(QStringLiteral("AD_ID0000"))
             .Messages();
-        dm().ExecProcIn(q, proc);
-        if (proc.Failed()) {
-            w.Fail(QStringLiteral("门诊科室收入统计失败!"), proc.YHMSG0(), proc.SYSMSG());
-            return std::nullopt;
-        }
+        if (!RunReportProcedure(w, q, proc, QStringLiteral("门诊科室收入统计失败!"))) return std::nullopt;
         self->batch_ = proc.Value(QStringLiteral("AD_ID0000")).toLongLong();
         self->level_ = level;
         QString columns;
@@ -331,11 +327,7 @@ TReportSpec specificIncomeSpec(TFrmMZSF_KSHSXMSR_TD* self) {
         StoredProc proc = incomeDepartmentProc(w, level, self->ECB_brlb->CurrentValue(),
                                                chosen.isEmpty() ? QStringLiteral("00") : chosen);
         proc.Out(QStringLiteral("AD_ID0000")).Messages();
-        dm().ExecProcIn(q, proc);
-        if (proc.Failed()) {
-            w.Fail(QStringLiteral("科室核算项目统计失败!"), proc.YHMSG0(), proc.SYSMSG());
-            return std::nullopt;
-        }
+        if (!RunReportProcedure(w, q, proc, QStringLiteral("科室核算项目统计失败!"))) return std::nullopt;
         self->batch_ = proc.Value(QStringLiteral("AD_ID0000")).toLongLong();
         self->level_ = level;
         TReportSql r;
@@ -509,11 +501,7 @@ TReportSpec dailyIncomeSpec(TFrmMZSF_MZRSRBB* self) {
         proc.In(QStringLiteral("AS_TJXMLB"), kind)
             .Out(QStringLiteral("AD_ID0000"))
             .Messages();
-        dm().ExecProcIn(q, proc);
-        if (proc.Failed()) {
-            w.Fail(QStringLiteral("门诊日收入失败,请稍侯再试!"), proc.YHMSG0(), proc.SYSMSG());
-            return std::nullopt;
-        }
+        if (!RunReportProcedure(w, q, proc, QStringLiteral("门诊日收入失败,请稍侯再试!"))) return std::nullopt;
         self->batch_ = proc.Value(QStringLiteral("AD_ID0000")).toLongLong();
         if (!self->classes_) self->classes_ = ReadFeeClassColumns(q);
         QString categories;

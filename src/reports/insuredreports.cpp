@@ -68,11 +68,7 @@ std::function<void(ReportWindow&, DbQuery&)> discardBatch(const QString& table, 
 // Runs a report's procedure in the run; its batch, or nothing when it refused (shown after the run).
 std::optional<qint64> runBatch(ReportWindow& w, DbQuery& q, StoredProc& proc, const QString& failTitle) {
     proc.Out(QStringLiteral("AD_ID0000")).Messages();
-    dm().ExecProcIn(q, proc);
-    if (proc.Failed()) {
-        w.Fail(failTitle, proc.YHMSG0(), proc.SYSMSG());
-        return std::nullopt;
-    }
+    if (!RunReportProcedure(w, q, proc, failTitle)) return std::nullopt;
     return proc.Value(QStringLiteral("AD_ID0000")).toLongLong();
 }
 

@@ -726,6 +726,13 @@ StoredProc PeriodProcedure(const QString& name, const TReportPeriod& p) {
     return proc;
 }
 
+bool RunReportProcedure(ReportWindow& w, DbQuery& q, StoredProc& proc, const QString& failTitle) {
+    dm().ExecProcIn(q, proc);
+    if (!proc.Failed()) return true;
+    w.Fail(failTitle, proc.YHMSG0(), proc.SYSMSG());
+    return false;
+}
+
 void DeleteReportBatch(DbQuery& q, const QString& table, qint64 batch, const QString& idField) {
     q.SetSql(QStringLiteral("delete from %1 where %2 = :id").arg(table, idField));
     q.Bind(QStringLiteral("id"), batch);

@@ -122,11 +122,7 @@ TReportSpec departmentRegistrationSpec(TfrmMZSF_GHKS00_TJ0000* self) {
     s.listInRun = [self](ReportWindow& w, DbQuery& q) -> std::optional<TReportSql> {
         StoredProc proc = PeriodProcedure(QStringLiteral("SP_SF_GHTJ00_RBB000"), w.Period());
         proc.Out(QStringLiteral("ad_ID0000")).Messages();
-        dm().ExecProcIn(q, proc);
-        if (proc.Failed()) {
-            w.Fail(QStringLiteral("门诊挂号科室统计失败!"), proc.YHMSG0(), proc.SYSMSG());
-            return std::nullopt;
-        }
+        if (!RunReportProcedure(w, q, proc, QStringLiteral("门诊挂号科室统计失败!"))) return std::nullopt;
         self->batch_ = proc.Value(QStringLiteral("ad_ID0000")).toLongLong();
         QString columns;
         for (int i = 1; i <= 200; ++i) columns += QStringLiteral(", a.SFXM%1").arg(i, 2, 10, QLatin1Char('0'));
@@ -175,12 +171,7 @@ TReportSpec categoryRegistrationSpec(TfrmMZSF_GHLBTJ* self) {
         if (monthly) proc.In(QStringLiteral("ad_ghrq00"), w.edFromDate->date());
         else proc = PeriodProcedure(QStringLiteral("SP_SF_GHLBTJ_RBB000"), w.Period());
         proc.Out(QStringLiteral("ad_ID0000")).Messages();
-        dm().ExecProcIn(q, proc);
-        if (proc.Failed()) {
-            w.Fail(monthly ? QStringLiteral("门诊挂号按月份统计失败!") : QStringLiteral("门诊挂号类别统计失败!"), proc.YHMSG0(),
-                   proc.SYSMSG());
-            return std::nullopt;
-        }
+        if (!RunReportProcedure(w, q, proc, monthly ? QStringLiteral("门诊挂号按月份统计失败!") : QStringLiteral("门诊挂号类别统计失败!"))) return std::nullopt;
         const qint64 batch = proc.Value(QStringLiteral("ad_ID0000")).toLongLong();
         w.setProperty("kvBatch", batch);
         TReportSql r;
@@ -358,11 +349,7 @@ TReportSpec doctorRegistrationSpec(TfrmMZSF_ysyxghtj* self) {
         proc.In(QStringLiteral("as_KSID00"), self->ECB_ksmc->CurrentValue().isEmpty() ? QStringLiteral("-1") : self->ECB_ksmc->CurrentValue())
             .Out(QStringLiteral("ad_ID0000"))
             .Messages();
-        dm().ExecProcIn(q, proc);
-        if (proc.Failed()) {
-            w.Fail(QStringLiteral("门诊挂号类别统计失败!"), proc.YHMSG0(), proc.SYSMSG());
-            return std::nullopt;
-        }
+        if (!RunReportProcedure(w, q, proc, QStringLiteral("门诊挂号类别统计失败!"))) return std::nullopt;
         w.setProperty("kvBatch", proc.Value(QStringLiteral("ad_ID0000")).toLongLong());
         TReportSql r;
         r.sql = QStringLiteral("select * from BM_GHKSTJ where ID0000 = :lvID0000 order by GHKS70, GHKS72");
@@ -1439,11 +1426,7 @@ TReportSpec labourFeeSpec(TfrmMZSF_KSGZL0_TJ0000* self) {
             .In(QStringLiteral("AD_BMBH00"), self->edZXKSMC->currentIndex() > 0 ? self->edZXKSMC->CurrentValue().toLongLong() : 0)
             .Out(QStringLiteral("AD_ID0000"))
             .Messages();
-        dm().ExecProcIn(q, proc);
-        if (proc.Failed()) {
-            w.Fail(QStringLiteral("门诊医生工作量统计失败!"), proc.YHMSG0(), proc.SYSMSG());
-            return std::nullopt;
-        }
+        if (!RunReportProcedure(w, q, proc, QStringLiteral("门诊医生工作量统计失败!"))) return std::nullopt;
         TReportSql r;
         r.sql = QStringLiteral("select a.BMBH00, y.YYJC00, case when a.BMBH00 = -1 then ' 总 计' else b.BMMC00 end as BMMC00,"
                                " a.SFXM01, a.SFXM02, a.SFXM03, a.SFXM04, a.SFXM11, a.SFXM12, a.SFXM13, a.SFXM14, a.XMHJ00"
@@ -1849,11 +1832,7 @@ TReportSpec computerUseSpec() {
     s.listInRun = [](ReportWindow& w, DbQuery& q) -> std::optional<TReportSql> {
         StoredProc proc = PeriodProcedure(QStringLiteral("SP_SF_YSDNSYQK_EDIT00"), w.Period());
         proc.Out(QStringLiteral("AS_ID0000")).Messages();
-        dm().ExecProcIn(q, proc);
-        if (proc.Failed()) {
-            w.Fail(QStringLiteral("收费员工作量统计表!"), proc.YHMSG0(), proc.SYSMSG());
-            return std::nullopt;
-        }
+        if (!RunReportProcedure(w, q, proc, QStringLiteral("收费员工作量统计表!"))) return std::nullopt;
         w.setProperty("kvBatch", proc.Value(QStringLiteral("AS_ID0000")).toLongLong());
         TReportSql r;
         r.sql = QStringLiteral("select t.*, case when t.LB0000 = 1 then y.ZWXM00 else '' end as YSXM00 from BM_SFYGZL_TEMP00 t"
@@ -1924,11 +1903,7 @@ TReportSpec ratioSpec(TfrmMZSF_YSGZL0* self) {
             .In(QStringLiteral("AS_GHLB00"), self->edghlb->CurrentValue())
             .Out(QStringLiteral("AD_ID0000"))
             .Messages();
-        dm().ExecProcIn(q, proc);
-        if (proc.Failed()) {
-            w.Fail(QStringLiteral("门诊医生工作量统计失败!"), proc.YHMSG0(), proc.SYSMSG());
-            return std::nullopt;
-        }
+        if (!RunReportProcedure(w, q, proc, QStringLiteral("门诊医生工作量统计失败!"))) return std::nullopt;
         w.setProperty("kvBatch", proc.Value(QStringLiteral("AD_ID0000")).toLongLong());
         QString excluded;
         if (!self->excludedDepartments.isEmpty()) excluded += QStringLiteral(" and a.SFXM01 not in (%1)").arg(self->excludedDepartments.join(u','));
@@ -2030,11 +2005,7 @@ TReportSpec specialtySpec(TFrmMZSF_MZZKGH_TJ0000* self) {
             .In(QStringLiteral("as_ZKBH00"), self->edZKMC->CurrentValue().isEmpty() ? QStringLiteral("-1") : self->edZKMC->CurrentValue())
             .Out(QStringLiteral("ad_ID0000"))
             .Messages();
-        dm().ExecProcIn(q, proc);
-        if (proc.Failed()) {
-            w.Fail(QStringLiteral("门诊科室收入汇总报表统计失败!"), proc.YHMSG0(), proc.SYSMSG());
-            return std::nullopt;
-        }
+        if (!RunReportProcedure(w, q, proc, QStringLiteral("门诊科室收入汇总报表统计失败!"))) return std::nullopt;
         const qint64 batch = proc.Value(QStringLiteral("ad_ID0000")).toLongLong();
         w.setProperty("kvBatch", batch);
         self->captions_ = ReportBatchCaptions(q, batch);
@@ -2235,11 +2206,7 @@ TReportSpec dailyWorkSpec(TFrm_GKSGZRBB* self) {
         StoredProc proc(QStringLiteral("SP_SF_MZZYKSGZRB"));
         proc.In(QStringLiteral("AS_TJRQ00"), p.fromDate).In(QStringLiteral("AS_JSRQ00"), p.toDate);
         proc.Out(QStringLiteral("AD_ID0000")).Messages();
-        dm().ExecProcIn(q, proc);
-        if (proc.Failed()) {
-            w.Fail(QStringLiteral("各科室工作日报表!"), proc.YHMSG0(), proc.SYSMSG());
-            return std::nullopt;
-        }
+        if (!RunReportProcedure(w, q, proc, QStringLiteral("各科室工作日报表!"))) return std::nullopt;
         w.setProperty("kvBatch", proc.Value(QStringLiteral("AD_ID0000")).toLongLong());
         TReportSql r;
         r.sql = QStringLiteral(
