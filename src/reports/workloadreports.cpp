@@ -99,6 +99,20 @@ TReportSpec wlRegistrationSpec(const QString& objectName, const QString& caption
     return s;
 }
 
+// The prints of a statistics signed by the leaders: the period line the run wrote, in yuan.
+void wlLeaderPrints(TReportSpec& s, const QString* timeLine) {
+    s.listLabels = [timeLine](const ReportWindow&, TGridReportHost& host) {
+        host.SetCaption(QStringLiteral("lblYY"), QStringLiteral("统计时间:") + *timeLine);
+        host.SetCaption(QStringLiteral("qrlbHJ"), kWlLeaders);
+    };
+    s.unitLabel = QStringLiteral("单位：元");
+    s.specialPeriod = [timeLine](const ReportWindow&) { return QStringLiteral("统计时间:") + *timeLine; };
+    s.specialNote = [](const ReportWindow&) {
+        return QStringLiteral("分管领导:       科主任:       审核人:        制表人:") + LoginSession.OperatorName +
+               QStringLiteral(" 制表时间:") + wlToday();
+    };
+}
+
 // The daily list of the registrations the conditions name, over the window's period dates.
 TfrmMZSF_GHQK00_BB* wlOpenDailyList(const ReportWindow& w, const QString& column, const QString& value) {
     const TReportPeriod p = w.Period();
@@ -685,17 +699,8 @@ TReportSpec doctorWorkloadSpec(TfrmMZSF_YSGZL0_TJ0000* self) {
         return QString();
     };
     s.listTitle = [self](const ReportWindow&) { return self->Title(); };
-    s.listLabels = [self](const ReportWindow&, TGridReportHost& host) {
-        host.SetCaption(QStringLiteral("lblYY"), QStringLiteral("统计时间:") + self->timeLine_);
-        host.SetCaption(QStringLiteral("qrlbHJ"), kWlLeaders);
-    };
-    s.unitLabel = QStringLiteral("单位：元");
     s.specialTitle = [self](const ReportWindow&) { return self->Title(); };
-    s.specialPeriod = [self](const ReportWindow&) { return QStringLiteral("统计时间:") + self->timeLine_; };
-    s.specialNote = [](const ReportWindow&) {
-        return QStringLiteral("分管领导:       科主任:       审核人:        制表人:") + LoginSession.OperatorName +
-               QStringLiteral(" 制表时间:") + wlToday();
-    };
+    wlLeaderPrints(s, &self->timeLine_);
     return s;
 }
 
@@ -1437,17 +1442,8 @@ TReportSpec labourFeeSpec(TfrmMZSF_KSGZL0_TJ0000* self) {
         return r;
     };
     s.listTitle = [](const ReportWindow& w) { return w.BranchPrefix() + QStringLiteral("门诊科室劳务费核算表"); };
-    s.listLabels = [self](const ReportWindow&, TGridReportHost& host) {
-        host.SetCaption(QStringLiteral("lblYY"), QStringLiteral("统计时间:") + self->timeLine_);
-        host.SetCaption(QStringLiteral("qrlbHJ"), kWlLeaders);
-    };
-    s.unitLabel = QStringLiteral("单位：元");
     s.specialTitle = [](const ReportWindow& w) { return w.BranchPrefix() + QStringLiteral("门诊科室劳务费核算表"); };
-    s.specialPeriod = [self](const ReportWindow&) { return QStringLiteral("统计时间:") + self->timeLine_; };
-    s.specialNote = [](const ReportWindow&) {
-        return QStringLiteral("分管领导:       科主任:       审核人:        制表人:") + LoginSession.OperatorName +
-               QStringLiteral(" 制表时间:") + wlToday();
-    };
+    wlLeaderPrints(s, &self->timeLine_);
     return s;
 }
 
