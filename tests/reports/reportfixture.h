@@ -9,14 +9,20 @@
 #include "foundation/session.h"
 #include "foundation/ui/messages.h"
 #include "printing/printframe.h"
+#include "shownboxes.h"
 #include "testdb.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
+#include <QThread>
 #include <QTimeEdit>
 #include <QTimer>
 #include <functional>
@@ -112,5 +118,53 @@ inline void ConnectSecondDesk(TfrmDB& db, const char* databaseVariable, const QS
     DialogHook::activate();
     SetPreviewsHidden(true);
 }
+
+// The second workstation of a two-desk test, seen from the first: this test program again, running
+// only `child` (a test that runs when it is given its output file, KAVREL_<tag>_OUT) on this test's
+// database (KAVREL_<tag>_DB) as "kavrel-<tag>desk"; it writes what it saw to the file, split by "|".
+class SecondDesk {
+public:
+    SecondDesk(const QString& tag, const QString& child) : tag_(tag), child_(child) {
+        out_ = tmp_.path() + "/desk2.txt";
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert("KAVREL_" + tag + "_OUT", out_);
+        e.insert("KAVREL_" + tag + "_DB", testdb::params().database);
+        process.setProcessEnvironment(e);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+    }
+    // Starts the desk while this desk's run waits at `locker`'s lock, waits until the desk's run waits
+    // there too, then ends the lock.
+    void StartAndMeetTheLock(DbConnection& locker) {
+        const QString waiting = "select count(*) from pg_stat_activity where application_name like 'kavrel-" +
+                                tag_.toLower() + "desk%' and wait_event_type = 'Lock'";
+        process.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=" + child_});
+        QElapsedTimer t;
+        t.start();
+        while (q(waiting) != "1" && t.elapsed() < 120000 && process.state() != QProcess::NotRunning) QThread::msleep(10);
+        EXPECT_EQ(q(waiting), "1") << "the second desk's run never met the lock: " << process.readAll().toStdString();
+        locker.rollback();
+    }
+    // The desk ended well, this one showed no box, and the desk wrote `fields` fields into `seen`.
+    // Fatal failures stop only this call: run it under ASSERT_NO_FATAL_FAILURE.
+    void Finish(QStringList& seen, int fields) {
+        // the first desk's run may have seen the second one end already (its event loop ran meanwhile)
+        if (process.state() != QProcess::NotRunning) {
+            ASSERT_TRUE(process.waitForFinished(120000));
+        }
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        const QString output = QString::fromUtf8(process.readAll());
+        EXPECT_EQ(process.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(DialogHook::shown().isEmpty()) << ShownBoxes().toStdString();
+        QFile f(out_);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << output.toStdString();
+        seen = QString::fromUtf8(f.readAll()).split(u'|');
+        ASSERT_EQ(seen.size(), fields) << output.toStdString();
+    }
+    QProcess process;
+
+private:
+    QTemporaryDir tmp_;
+    QString tag_, child_, out_;
+};
 
 }  // namespace reportfixture

@@ -214,37 +214,13 @@ TEST_F(Income, TwoWorkstationsRunOneReportAtOnce) {
     month(w);
     DbConnection locker("c66-locker", DbConnection::Mode::AutoCommit);
     locker.open(testdb::params());
-    QTemporaryDir tmp;
-    const QString out = tmp.path() + "/desk2.txt";
-    QProcess desk2;
-    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-    e.insert("KAVREL_C66_OUT", out);
-    e.insert("KAVREL_C66_DB", testdb::params().database);
-    desk2.setProcessEnvironment(e);
-    desk2.setProcessChannelMode(QProcess::MergedChannels);
-    const QString waiting = "select count(*) from pg_stat_activity where application_name like 'kavrel-c66desk%'"
-                            " and wait_event_type = 'Lock'";
+    reportfixture::SecondDesk desk2("C66", "IncomeSecondDesk.Child");
     ASSERT_TRUE(RunWhileBlocked(w, locker, [&](QDialog*) {
         // this desk waits; the second one starts and waits too, then the lock goes
-        desk2.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=IncomeSecondDesk.Child"});
-        QElapsedTimer t;
-        t.start();
-        while (q(waiting) != "1" && t.elapsed() < 120000 && desk2.state() != QProcess::NotRunning) QThread::msleep(10);
-        EXPECT_EQ(q(waiting), "1") << "the second desk's run never met the lock: " << desk2.readAll().toStdString();
-        locker.rollback();
+        desk2.StartAndMeetTheLock(locker);
     }));
-    // the parent's run may have seen the second desk end already (its event loop ran meanwhile)
-    if (desk2.state() != QProcess::NotRunning) {
-        ASSERT_TRUE(desk2.waitForFinished(120000));
-    }
-    EXPECT_EQ(desk2.exitStatus(), QProcess::NormalExit);
-    const QString output = QString::fromUtf8(desk2.readAll());
-    EXPECT_EQ(desk2.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(DialogHook::shown().isEmpty()) << ShownBoxes().toStdString();
-    QFile f(out);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << output.toStdString();
-    const QStringList seen = QString::fromUtf8(f.readAll()).split(u'|');
-    ASSERT_EQ(seen.size(), 4) << output.toStdString();
+    QStringList seen;
+    ASSERT_NO_FATAL_FAILURE(desk2.Finish(seen, 4));
     EXPECT_EQ(seen[3], "") << "the second desk was shown a box";
     const Money all = lineSum(-30, 0);
     ASSERT_TRUE(w.qryResult->Active());

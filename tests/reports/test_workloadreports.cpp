@@ -811,36 +811,13 @@ TEST_F(Workload, TwoWorkstationsCountRegistrationsByDoctorAtOnce) {
     const QString bare = BareRegistrationTotals();
     DbConnection locker("t71-locker", DbConnection::Mode::AutoCommit);
     locker.open(testdb::params());
-    QTemporaryDir tmp;
-    const QString out = tmp.path() + "/desk2.txt";
-    QProcess desk2;
-    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-    e.insert("KAVREL_T71_OUT", out);
-    e.insert("KAVREL_T71_DB", testdb::params().database);
-    desk2.setProcessEnvironment(e);
-    desk2.setProcessChannelMode(QProcess::MergedChannels);
-    const QString waiting = "select count(*) from pg_stat_activity where application_name like 'kavrel-t71desk%'"
-                            " and wait_event_type = 'Lock'";
+    reportfixture::SecondDesk desk2("T71", "WorkloadSecondDesk.Child");
     ASSERT_TRUE(RunWhileWorkRowsLocked(w, locker, [&] {
         // this desk waits at the work table; the second one starts and waits there too, then the lock goes
-        desk2.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=WorkloadSecondDesk.Child"});
-        QElapsedTimer t;
-        t.start();
-        while (q(waiting) != "1" && t.elapsed() < 120000 && desk2.state() != QProcess::NotRunning) QThread::msleep(10);
-        EXPECT_EQ(q(waiting), "1") << "the second desk's run never met the lock: " << desk2.readAll().toStdString();
-        locker.rollback();
+        desk2.StartAndMeetTheLock(locker);
     }));
-    if (desk2.state() != QProcess::NotRunning) {
-        ASSERT_TRUE(desk2.waitForFinished(120000));
-    }
-    const QString output = QString::fromUtf8(desk2.readAll());
-    EXPECT_EQ(desk2.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(desk2.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(DialogHook::shown().isEmpty()) << ShownBoxes().toStdString();
-    QFile f(out);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << output.toStdString();
-    const QStringList seen = QString::fromUtf8(f.readAll()).split(u'|');
-    ASSERT_EQ(seen.size(), 4) << output.toStdString();
+    QStringList seen;
+    ASSERT_NO_FATAL_FAILURE(desk2.Finish(seen, 4));
     EXPECT_EQ(seen[3], "") << "the second desk was shown a box";
     EXPECT_EQ(RegistrationTotals(w), bare);
     EXPECT_EQ(seen[1] + "|" + seen[2], bare);
