@@ -57,9 +57,9 @@ protected:
     QStringList log(const QString& contains) const { return journalLines(contains); }
     static QStringList listed(TfrmMZSF_JKXXCX_PYJMYB& w) {
         QStringList r;
-        for (int i = 0; i < w.qryPYJMYB->RecordCount(); ++i)
-            r << w.qryPYJMYB->DisplayText(i, "BRXM00") + ":" + w.qryPYJMYB->DisplayText(i, "PJZJLH") + ":" +
-                     w.qryPYJMYB->DisplayText(i, "ZFJE00");
+        for (int i = 0; i < w.qryPY->RecordCount(); ++i)
+            r << w.qryPY->DisplayText(i, "BRXM00") + ":" + w.qryPY->DisplayText(i, "PJZJLH") + ":" +
+                     w.qryPY->DisplayText(i, "ZFJE00");
         return r;
     }
     static void list(TfrmMZSF_JKXXCX_PYJMYB& w, const QDate& from, const QDate& to, const QString& visit = {}) {
