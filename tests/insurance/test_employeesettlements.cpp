@@ -9,11 +9,9 @@
 #include "insurance/checkhandovers.h"
 #include "insurance/employeesettlements.h"
 #include "insurance/residentsettlements.h"
-#include "menuentries.h"
-#include "menusession.h"
+#include "paperworkmenu.h"
 #include "printing/templatepreview.h"
 #include "printing/templateprint.h"
-#include "shell/mainwindow.h"
 #include "windowshot.h"
 
 #include <QCoreApplication>
@@ -240,25 +238,11 @@ TEST_F(EmployeeSettlements, ACheckSlipOfClassNineTakesItsOwnTemplateOnceNamed) {
 
 // Each window of the employee paperwork opens from its entry of the main menu, a new one each time.
 TEST_F(EmployeeSettlements, EveryWindowOpensFromItsMenuEntry) {
-    MenuTestSession session;
-    auto main = std::make_unique<TfrmMain>();
-    main->show();
-    struct Entry {
-        const char *action, *windowClass, *caption, *title;
-    } entries[] = {{"Action_BB_FHXMFYHZXX", "TfrmMZSF_FHXMFYHZXX", "放化疗检查项目汇总信息", "放化疗检查项目费用汇总信息"},
-                   {"Action_BB_FHLJCYBJSD", "TfrmMZSF_FHLJCYBJSD", "放化疗检查医保结算单", "放化疗检查医保结算单查询"},
-                   {"Action_BB_PYJMYBJSD", "TfrmMZSF_PYJMYBJSD", "番禺(居民)医保结算单", "番禺(居民)医保结算单"},
-                   {"Action_CX_PYYBJKCX", "TfrmMZSF_JKXXCX_PYYB", "番禺医保接口相关信息查询", "番禺医保病人结算信息查询"}};
-    for (const Entry& e : entries) {
-        SCOPED_TRACE(e.action);
-        EXPECT_TRUE(MenuShowsEntry(*main, e.action, e.caption));
-        QList<QWidget*> opened = OpenFromMenu(*main, e.action, e.windowClass);
-        ASSERT_EQ(opened.size(), 1);
-        EXPECT_EQ(opened.first()->windowTitle(), QString::fromUtf8(e.title));
-        EXPECT_EQ(OpenFromMenu(*main, e.action, e.windowClass).size(), 2);
-        for (QWidget* w : OpenFromMenu(*main, e.action, e.windowClass)) w->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    paperwork_menu::ExpectEachOpensFromItsEntry({
+        {"Action_BB_FHXMFYHZXX", "TfrmMZSF_FHXMFYHZXX", "放化疗检查项目汇总信息", "放化疗检查项目费用汇总信息"},
+        {"Action_BB_FHLJCYBJSD", "TfrmMZSF_FHLJCYBJSD", "放化疗检查医保结算单", "放化疗检查医保结算单查询"},
+        {"Action_BB_PYJMYBJSD", "TfrmMZSF_PYJMYBJSD", "番禺(居民)医保结算单", "番禺(居民)医保结算单"},
+        {"Action_CX_PYYBJKCX", "TfrmMZSF_JKXXCX_PYYB", "番禺医保接口相关信息查询", "番禺医保病人结算信息查询"}});
 }
 
 }  // namespace test_employeesettlements
