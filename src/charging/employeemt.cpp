@@ -134,7 +134,8 @@ QString SettingsRefusal(bool checks) {
 
 QList<TEmployeeMtOpen> OpenSubmissions(qint64 visitId) { return residentscheme::OpenSubmissions(visitId, QStringLiteral("PY")); }
 
-bool PrintSettlementSlip(qint64 settlementNo, qint64 serial, const QString& mode, QString& userMessage, QString& systemMessage) {
+bool PrintSettlementSlip(qint64 settlementNo, qint64 serial, const QString& mode, QString& userMessage, QString& systemMessage,
+                         const QString& ownTemplate) {
     userMessage.clear();
     systemMessage.clear();
     // committed before the print: the count never waits in another unit, whatever the preview does
@@ -146,7 +147,7 @@ bool PrintSettlementSlip(qint64 settlementNo, qint64 serial, const QString& mode
         systemMessage = p.SYSMSG();
     });
     if (!userMessage.isEmpty()) return false;
-    QString templateId = LoadedParameters.SF_HFLJCYBJSDZDY.trimmed();
+    QString templateId = ownTemplate.isEmpty() ? LoadedParameters.SF_HFLJCYBJSDZDY.trimmed() : ownTemplate;
     bool named = false;
     if (templateId.toInt(&named) <= 0 || !named) templateId = QString::number(kShippedSlipTemplate);
     PrintTemplateQuery(QStringLiteral("select * from vw_sf_pyybdj where jzdh00 = cast(:jzdh00 as numeric)"),

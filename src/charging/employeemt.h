@@ -86,7 +86,9 @@ QList<TEmployeeMtOpen> OpenSubmissions(qint64 visitId);
 // The settlement slip of a charged submission: SP_SF_PYYBJSD in a short unit of its own on the
 // short connection, committed, then the template (SF_HFLJCYBJSDZDY, the shipped 7302 for "0")
 // over vw_sf_pyybdj, previewed (mode "0") or printed. False with the procedure's messages.
-bool PrintSettlementSlip(qint64 settlementNo, qint64 serial, const QString& mode, QString& userMessage, QString& systemMessage);
+// `templateId`, when given, is printed instead (a window's own template of a kind of check).
+bool PrintSettlementSlip(qint64 settlementNo, qint64 serial, const QString& mode, QString& userMessage, QString& systemMessage,
+                         const QString& templateId = QString());
 constexpr int kShippedSlipTemplate = 7302;
 
 }  // namespace employeemt
