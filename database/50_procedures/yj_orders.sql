@@ -71,7 +71,7 @@ end $$;
 CALL kv_grant('kv_yj_order_details', 'owner');
 
 -- SP_YJ_XMWH: 'A' adds an order (PNEWDJH its number; PYJDJH0 an open order of the same visit and
--- quantity whose specimen it shares: the two are grouped), 'E' changes one, 'D' deletes one
+-- quantity whose sample it shares: the two are grouped), 'E' changes one, 'D' deletes one
 -- (PYJDJH0) or one sub-item row (PYWMXID; the last one takes the order with it). PMXXM00, ours,
 -- carries the sub-items of 'A' and 'E' (kv_yj_order_details), so a save is one call.
 create procedure SP_YJ_XMWH(
@@ -247,7 +247,7 @@ begin
     end if;
 
     if PYJDJH0 is not null then
-        -- the same specimen: an open order of this visit and name, of the same quantity
+        -- the same sample: an open order of this visit and name, of the same quantity
         v_share := kv_yj_order_lock(PYJDJH0);
         v_msg := kv_yj_order_fixed_error(v_share);
         if v_msg is not null then perform kv_raise(v_msg); end if;

@@ -194,6 +194,8 @@ TfrmYJ_xmsq::TfrmYJ_xmsq(QWidget* parent) : QDialog(parent) {
     for (QPushButton* b : {BtnSave, BtnCancel, BtnExit}) buttons->addWidget(b);
     entry->addLayout(buttons, 3, 5);
     for (int c : {1, 3, 5}) entry->setColumnStretch(c, 1);
+    for (QWidget* e : {static_cast<QWidget*>(InpEdtLczd), static_cast<QWidget*>(InpEdtYS), static_cast<QWidget*>(UMEdtSL)})
+        e->setMinimumWidth(140);
     auto* entryRow = new QHBoxLayout;
     entryRow->addLayout(entry, 1);
     entryRow->addWidget(LstVwMxxm);
@@ -202,6 +204,7 @@ TfrmYJ_xmsq::TfrmYJ_xmsq(QWidget* parent) : QDialog(parent) {
     QStringList captions;
     for (int c = 0; c < TOrderEntry::OrderGridColumns(); ++c) captions << TOrderEntry::OrderGridCaption(c);
     DBGridYw = yjEntryGrid(this, "DBGridYw", captions);
+    DBGridYw->setColumnWidth(2, 100);  // the whole visit number
     lowerPanel_ = new QWidget(this);
     auto* lower = new QVBoxLayout(lowerPanel_);
     lower->setContentsMargins(0, 0, 0, 0);

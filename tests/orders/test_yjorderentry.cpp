@@ -137,7 +137,7 @@ TEST_F(OrderEntry, FromFeeEntryIntoTheCharge) {
         EXPECT_EQ(w->DBGridYw->item(0, 8)->text(), "45.00");
         EXPECT_EQ(w->DBGridYwjj->rowCount(), 1) << "its priced item";
 
-        // the blood count with its default sub-items, the same specimen as the film is refused
+        // the blood count with its default sub-items, the same sample as the film is refused
         pick(w->InpEdtSqxm, "YJ002");
         EXPECT_EQ(w->LstVwMxxm->count(), 3);
         w->InpEdtSqxmExit();
@@ -227,6 +227,42 @@ TEST_F(OrderEntry, LookUpsAndTheBirthDateRefuse) {
     EXPECT_EQ(boxes(), QStringList{"日期格式应象2000.01.01"});
     byName.UMEdtCsrq->setText("2000.12.01");
     EXPECT_TRUE(byName.UMEdtCsrqExit());
+    RollBackQuietly();
+}
+
+// The executing departments in the Part's order: the ordering department itself, a fixed one, the
+// receiving ones of the requesting department, the item's in general, else the visit's; and the
+// sub-items checked by YJ_MXXMSFQX.
+TEST_F(OrderEntry, ExecutingDepartmentsAndSubItemsOfAnItem) {
+    TOrderEntry e;
+    e.VisitDeptNo = "2001";
+    const auto depts = [&](qint64 item) {
+        QStringList r;
+        for (const TOrderChoice& d : e.ExecDepts(item, "内科门诊")) r << d.name + u':' + QString::number(d.id);
+        return r.join(u',');
+    };
+    EXPECT_EQ(depts(83105), "门诊收费处:1001") << "the login department carries it out";
+    EXPECT_EQ(depts(83101), "放射科:3001");
+    EXPECT_EQ(depts(83103), "检验科:3002,检验科:8302");
+    EXPECT_EQ(depts(83104), "放射科:3001");
+    e.VisitDeptNo = "2101";
+    EXPECT_EQ(depts(83103), "内科门诊:2101") << "nothing for 呼吸内科: the department shown";
+
+    const auto marks = [&](const char* rule, qint64 item) {
+        e.SubItemRule = QString::fromLatin1(rule);
+        QStringList r;
+        for (const TOrderChoice& c : e.SubItems(item, "胸部正位片", "YJ001")) r << c.name + (c.checked ? "+" : "-");
+        return r.join(u',');
+    };
+    EXPECT_EQ(marks("1", 83102), "白细胞计数+,红细胞计数+,血小板计数-");
+    EXPECT_EQ(marks("Y", 83102), "白细胞计数+,红细胞计数+,血小板计数+");
+    EXPECT_EQ(marks("N", 83102), "白细胞计数-,红细胞计数-,血小板计数-");
+    EXPECT_EQ(marks("1", 83101), "胸部正位片-") << "the item itself, left for the clerk";
+    EXPECT_EQ(marks("Y", 83101), "胸部正位片+");
+
+    // YJ_XMZJYSWSSKS: the doctors holding rights in the department of that name; the name is bound
+    EXPECT_EQ(e.DoctorPickerFilter("' or 1=1 --"), "1 = 0");
+    EXPECT_EQ(e.DoctorPickerFilter("呼吸内科"), "ygbh00 in (select YGBH00 from VW_XT_YHBMQX where BMBH00 in (2101))");
     RollBackQuietly();
 }
 
