@@ -554,12 +554,13 @@ qint64 TfrmYJ_xmsq::selectedOrderNo() const {
 
 void TfrmYJ_xmsq::BtnSaveClick() {
     if (!BtnSave->isEnabled()) return;
+    // an error box for the box at fault, which gets the focus
+    const auto refuseAt = [](QWidget* box, const char* text) {
+        ShowErrorBox(QString::fromUtf8(text));
+        box->setFocus();
+    };
     TOrderVisit& v = rules_.Visit;
-    if (Edtxm->text().trimmed().isEmpty()) {
-        ShowErrorBox(QStringLiteral("未指定病人，不能保存"));
-        Edtxm->setFocus();
-        return;
-    }
+    if (Edtxm->text().trimmed().isEmpty()) return refuseAt(Edtxm, "未指定病人，不能保存");
     try {
         if (v.kind == QLatin1String("0") && v.patientId > 0 && !IsRegistrationCategoryZero(v.number) &&
             GetPatientCardClass(QString::number(v.patientId)) == 1 &&
@@ -577,34 +578,16 @@ void TfrmYJ_xmsq::BtnSaveClick() {
         ShowDetailMessage(kYjEntryCaption, e.message(), QString());
         return;
     }
-    if (ECmbJcks->currentIndex() < 0) {
-        ShowErrorBox(QStringLiteral("该项目有两个以上执行科室，请选择其中一个！"));
-        ECmbJcks->setFocus();
-        return;
-    }
-    if (InpEdtKdks->text().trimmed().isEmpty()) {
-        ShowErrorBox(QStringLiteral("没有开单科室，不能保存"));
-        InpEdtKdks->setFocus();
-        return;
-    }
+    if (ECmbJcks->currentIndex() < 0) return refuseAt(ECmbJcks, "该项目有两个以上执行科室，请选择其中一个！");
+    if (InpEdtKdks->text().trimmed().isEmpty()) return refuseAt(InpEdtKdks, "没有开单科室，不能保存");
     const bool doctorPicked = !InpEdtYS->SelectedValues().isEmpty() && !InpEdtYS->SelectedValues().value(0).trimmed().isEmpty();
     const bool doctorOfVisit = InpEdtYS->SelectedValues().isEmpty() && v.doctor > 0 &&
                                InpEdtYS->text().trimmed() == v.doctorName && !v.doctorName.isEmpty();
-    if (InpEdtYS->text().trimmed().isEmpty() || (!doctorPicked && !doctorOfVisit)) {
-        ShowErrorBox(QStringLiteral("没有开单医生，不能保存"));
-        InpEdtYS->setFocus();
-        return;
-    }
-    if (InpEdtSqxm->SelectedValues().size() < 5 || InpEdtSqxm->text().trimmed().isEmpty()) {
-        ShowErrorBox(QStringLiteral("没有申请项目，不能保存"));
-        InpEdtSqxm->setFocus();
-        return;
-    }
-    if (UMEdtSL->text().trimmed().isEmpty()) {
-        ShowErrorBox(QStringLiteral("没有输入数量，不能保存"));
-        UMEdtSL->setFocus();
-        return;
-    }
+    if (InpEdtYS->text().trimmed().isEmpty() || (!doctorPicked && !doctorOfVisit))
+        return refuseAt(InpEdtYS, "没有开单医生，不能保存");
+    if (InpEdtSqxm->SelectedValues().size() < 5 || InpEdtSqxm->text().trimmed().isEmpty())
+        return refuseAt(InpEdtSqxm, "没有申请项目，不能保存");
+    if (UMEdtSL->text().trimmed().isEmpty()) return refuseAt(UMEdtSL, "没有输入数量，不能保存");
     QList<YjOrderDetail> details;
     for (int i = 0; i < LstVwMxxm->count(); ++i)
         if (LstVwMxxm->item(i)->checkState() == Qt::Checked) details.append(YjOrderDetail{LstVwMxxm->item(i)->data(Qt::UserRole).toLongLong(), Quantity::of(1)});
