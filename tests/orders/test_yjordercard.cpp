@@ -29,6 +29,19 @@ TEST_F(OrderEntryCard, TheCardFindsTheHolderAndTheVisitFeeEntryGave) {
     EXPECT_EQ(w.Edtxm->text(), "张三");
     EXPECT_TRUE(w.Edtxm->isReadOnly());
 
+    // at the save the card must still be his and in the reader: out, nothing is saved
+    const auto saveBoxes = [&] {
+        DialogHook::clear();
+        w.BtnSave->click();
+        QStringList r;
+        for (const auto& s : DialogHook::shown()) r << s.text;
+        return r;
+    };
+    card("out");
+    EXPECT_TRUE(saveBoxes().contains("无卡不能保存！"));
+    card("in");
+    EXPECT_FALSE(saveBoxes().contains("无卡不能保存！")) << "past the card, the next check stops it";
+
     // typed by number, the same holder must read his card
     w.UMEdtZYHGHH->setText("000000000001");
     DialogHook::clear();
