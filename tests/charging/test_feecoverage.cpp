@@ -643,7 +643,7 @@ TEST_F(Coverage, ProxyOrdersNeedTheOrderWindowAndBringItsOrdersIn) {
     auto* proxy = w->findChild<QPushButton*>("btnYJDL");
     ASSERT_TRUE(proxy->isVisibleTo(w));
     EXPECT_FALSE(proxy->isEnabled());  // the medical-technology desk's window is not installed
-    EXPECT_FALSE(w->findChild<QPushButton*>("btnYJXG")->isEnabled());
+    EXPECT_TRUE(w->findChild<QPushButton*>("btnYJXG")->isEnabled()) << "the maintenance window is";
 
     registerStandIn("TfrmYJ_xmsq", [](const TWindowRequest&) {
         auto* d = new OrderEntryStandIn;

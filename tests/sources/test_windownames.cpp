@@ -17,7 +17,6 @@ namespace {
 // mismatch: the window (or routine) asked for can never be found.
 const QSet<QString> kWindowsToCome = {
     "TFRMYJ_XMSQ",                   // medical-technology order entry for the fee desk
-    "TFRMYJ_XMWH",                   // medical-technology order change for the fee desk
 };
 
 struct Asked {
