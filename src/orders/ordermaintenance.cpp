@@ -297,6 +297,7 @@ TfrmYJ_xmwh::TfrmYJ_xmwh(QWidget* parent) : TfrmRootModel(parent) {
         return e;
     };
     UMEdtZYHGHH = line("UMEdtZYHGHH", false);
+    UMEdtZYHGHH->setMinimumWidth(120);
     EdtKH = line("EdtKH", false);
     EdtXm = line("EdtXm", true);
     EdtXb = line("EdtXb", true);
@@ -524,6 +525,7 @@ void TfrmYJ_xmwh::listVisitOrders() {
             DBGridEhYw->setItem(r, c, item);
         }
     DBGridEhYw->setToolTip(QStringLiteral("费用合计:") + m_.Total().toString(2) + QStringLiteral("元"));
+    DBGridEhYw->resizeColumnsToContents();
     filling_ = false;
     if (!rows.isEmpty()) DBGridEhYw->setCurrentCell(0, 0);
     fillDetails();
