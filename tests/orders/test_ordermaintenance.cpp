@@ -23,6 +23,7 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QToolButton>
 #include <QTableWidget>
 #include <QTest>
@@ -414,6 +415,63 @@ TEST_F(OrderMaintenanceDesk, FeeEntryOpensTheMaintenanceAndTakesTheOrdersBack) {
     EXPECT_GT(inGrid(liver_), 0);
     fee->close();
     LoadedParameters = saved;
+}
+
+
+// A new item's detail entries and executing departments, as the edit dialog rebuilds them.
+TEST_F(OrderMaintenanceDesk, ANewItemBringsItsSubItemsAndExecutingDepartments) {
+    OrderEditDraft d;
+    // the blood count's counts coded as its sub-items (its code and three characters) that may be
+    // ordered: each, checked where it is a fixed one
+    testdb::exec("update BM_ZLZD00 set SFYXSQ = 'Y', ZLXMBH = 'YJ002' || lpad((ZLXMID - 83110)::text, 3, '0') "
+                 "where ZLXMID in (83111, 83112, 83113)");
+    d.DetailsForItem(83102, "YJ002", "2");
+    testdb::exec("update BM_ZLZD00 set SFYXSQ = 'N', ZLXMBH = 'YJ002' || lpad((ZLXMID - 83110)::text, 2, '0') "
+                 "where ZLXMID in (83111, 83112, 83113)");
+    QStringList entries;
+    for (const OrderEditDraft::Detail& x : d.details) entries << x.caption + (x.checked ? "+" : "-");
+    EXPECT_EQ(entries.join(','), "白细胞计数+,红细胞计数+,血小板计数-");
+    d.DetailsForItem(83101, "YJ001", "2");  // no sub-items: the item itself, checked, with the quantity
+    ASSERT_EQ(d.details.size(), 1);
+    EXPECT_EQ(d.details[0].caption + d.details[0].quantity, "胸部正位片2");
+    EXPECT_TRUE(d.details[0].checked);
+    struct Case {
+        qint64 item;
+        const char* depts;
+        int chosen;
+    } cases[] = {
+        {83101, "放射科", 0},                     // its fixed department
+        {83105, "内科门诊", 0},                   // carried out where it is ordered: the login department
+        {83102, "检验科", 0},                     // received from 内科门诊 by one department
+        {83104, "放射科", 0},                     // executed in general by one
+        {83106, "检验科", 0},                     // fixed
+    };
+    for (const Case& c : cases) {
+        const int chosen = d.LoadEditExecDepts(c.item, 2001, QString());
+        QStringList names;
+        for (const auto& x : d.execDepts) names << x.first;
+        EXPECT_EQ(names.join(','), QString::fromUtf8(c.depts)) << c.item;
+        EXPECT_EQ(chosen, c.chosen) << c.item;
+    }
+    // two departments receive the liver test: none chosen unless the one shown before is among them
+    EXPECT_EQ(d.LoadEditExecDepts(83103, 2001, QString()), -1);
+    EXPECT_EQ(d.execDepts.size(), 2);
+    EXPECT_GE(d.LoadEditExecDepts(83103, 2001, d.execDepts[1].first), 0);
+    // a requesting department nothing is received from, an item no department executes: the login one
+    EXPECT_EQ(d.LoadEditExecDepts(83106 + 1000000, 2001, QString()), 0);
+    EXPECT_EQ(d.execDepts.first().second, "2001");
+}
+
+TEST_F(OrderMaintenanceDesk, ABlankNumberListsEveryOrderOfTheKindForTheDepartment) {
+    TfrmYJ_xmwh* w = open(QString());
+    EXPECT_EQ(w->Model().PatientId, 0);
+    const QStringList all = listed(w);
+    EXPECT_TRUE(all.contains(number(film_)) && all.contains(number(card_))) << all.join(',').toStdString();
+    EXPECT_FALSE(all.contains(number(held_)));
+    // the inpatient kind: none of these
+    w->RBtnZY->click();
+    w->UMEdtZYHGHHKeyDown(Qt::Key_Return);
+    EXPECT_FALSE(listed(w).contains(number(film_)));
 }
 
 }  // namespace test_ordermaintenance
