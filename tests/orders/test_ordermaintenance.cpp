@@ -2,6 +2,7 @@
 // orders over a period, delete, edit, group and ungroup (each a unit of its own), and the orders
 // handed back. Patients 83801 (a cash visit of today) and 83802 (a card holder on an account).
 #include "testdb.h"
+#include "../charging/simcardreader.h"
 
 #include "foundation/db/datamodule.h"
 #include "foundation/db/dberror.h"
@@ -51,7 +52,8 @@ protected:
             "(83801, '000000083801', 83801, '0', to_char(current_date, 'YYYYMMDD'), 2001, '1', '1', 701, '陈医生', 1), "
             "(83802, '000000083802', 83802, '1', to_char(current_date, 'YYYYMMDD'), 2001, '1', '1', 701, '陈医生', 1) "
             "on conflict (GHID00) do nothing;"
-            "insert into IC_YHXX00 (ICKH00, KLDH00, ZT0000, BRID00) values ('WH0083802', 'ICK', '1', 83802) "
+            "insert into IC_YHXX00 (ICKH00, ICKNBH, KMH000, KLDH00, ZT0000, BRID00, ICKLB0, YWCZ00) values "
+            "('WH0083802', 'WH0083802', 'MWH83802', 'SLE4442', '1', 83802, '0', '0') "
             "on conflict do nothing");
         film_ = add(83801, 83101, {83101});
         blood_ = add(83801, 83102, {83111, 83112});
@@ -175,13 +177,15 @@ TEST_F(OrderMaintenanceDesk, ACardHolderOnAnAccountMustReadTheCard) {
     EXPECT_EQ(w->DBGridEhYw->rowCount(), 0);
     EXPECT_EQ(w->EdtXm->text(), "");
     EXPECT_EQ(w->Model().PatientId, -1);
-    // found by the card, the same patient lists
-    ASSERT_TRUE(w->Model().LookupVisitByPatient(83802).isEmpty());
-    w->Model().From = w->DTPFrom->date();
-    w->Model().To = w->DTPEnd->date();
-    w->Model().ListVisitOrders();
-    ASSERT_EQ(w->Model().Rows().size(), 1);
-    EXPECT_EQ(w->Model().Rows().first().orderNo, card_);
+    // the card read at 读卡: the same patient lists, and her orders may be changed
+    TempFolder folder;
+    SimulatedCardReader reader(folder);
+    reader.Insert("WH0083802");
+    DialogHook::clear();
+    w->ReadCardClick();
+    EXPECT_EQ(w->EdtXm->text(), "卡维护") << boxes().join('|').toStdString();
+    ASSERT_EQ(listed(w), QStringList({number(card_)}));
+    EXPECT_TRUE(w->Model().CardReadFlag);
     EXPECT_TRUE(w->Model().CheckCardForRow(w->Model().Rows().first()).isEmpty());
 }
 
