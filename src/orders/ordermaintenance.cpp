@@ -683,6 +683,13 @@ void TfrmYJ_xmwh::FormKeyDown(QObject* sender, int& key, Qt::KeyboardModifiers s
     }
 }
 
+void TfrmYJ_xmwh::showEvent(QShowEvent* e) {
+    TfrmRootModel::showEvent(e);
+    // the card first, where a card is read
+    if (!shown_ && EdtKH->isVisibleTo(this) && EdtKH->isEnabled()) EdtKH->setFocus();
+    shown_ = true;
+}
+
 void TfrmYJ_xmwh::keyReleaseEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_Delete && (DBGridEhYw->hasFocus() || DBGridEhYwmx->hasFocus())) {
         TBtnDeleteClick();

@@ -142,6 +142,7 @@ public:
 
 protected:
     void keyReleaseEvent(QKeyEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     QString heldOrders() const { return m_.HeldOrders; }
@@ -167,4 +168,5 @@ private:
     QStringList returned_;
     QList<int> selectionOrder_;
     bool filling_ = false;
+    bool shown_ = false;
 };
