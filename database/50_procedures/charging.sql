@@ -1342,20 +1342,29 @@ end $$;
 CALL kv_grant('SP_SF_MZSF00_YBSAVE', 'definer');
 
 -- SP_JK_MZZYSC: one choice of the health-record option window: a settlement line (AS_FLAG00 '0')
--- or the closing call (AS_FLAG00 '1', AD_XMBH00 0). Reports by exception.
+-- or the closing call (AS_FLAG00 '1', AD_XMBH00 0). Reports by exception. A settlement keeps one
+-- choice per line and one closing row: a later confirmation replaces the earlier one.
 create procedure SP_JK_MZZYSC(AD_MZZYID numeric, AD_BRID00 numeric, AD_XMBH00 numeric, AD_JZDH00 numeric,
                               AS_JZSCBZ varchar, AS_MXSCBZ varchar, AS_BRSCBZ varchar, AS_MZZYBZ varchar,
                               AS_FLAG00 varchar)
 language plpgsql as $$
 declare
     v_now timestamp := sysdate();
+    v_visit numeric;
 begin
-    if not exists (select 1 from SF_JZB000 where JZDH00 = AD_JZDH00 and BRID00 = AD_BRID00) then
+    select coalesce(MZID00, 0) into v_visit from SF_JZB000 where JZDH00 = AD_JZDH00 and BRID00 = AD_BRID00 limit 1;
+    if not found then
         perform kv_raise(concat('结账单', coalesce(AD_JZDH00::text, ''), '不是该病人的结账记录!'));
+    end if;
+    if coalesce(AD_MZZYID, 0) <> v_visit then
+        perform kv_raise(concat('就诊号', coalesce(AD_MZZYID::text, ''), '不是结账单', AD_JZDH00::text, '的就诊!'));
     end if;
     if coalesce(AS_FLAG00, '') not in ('0', '1')
        or coalesce(AS_JZSCBZ, '') not in ('0', '1') or coalesce(AS_MXSCBZ, '') not in ('0', '1')
-       or coalesce(AS_BRSCBZ, '') not in ('0', '1') then
+       or coalesce(AS_BRSCBZ, '') not in ('0', '1') or coalesce(AS_MZZYBZ, '0') not in ('0', '1') then
+        perform kv_raise('上传标志不正确!');
+    end if;
+    if AS_FLAG00 = '1' and coalesce(AD_XMBH00, 0) <> 0 then
         perform kv_raise('上传标志不正确!');
     end if;
     if AS_FLAG00 = '0' and not exists (select 1 from sf_jzmx00 where JZDH00 = AD_JZDH00 and XMBH00 = AD_XMBH00) then
@@ -1363,6 +1372,9 @@ begin
     end if;
     insert into JK_MZZYSC (MZZYID, BRID00, XMBH00, JZDH00, JZSCBZ, MXSCBZ, BRSCBZ, MZZYBZ, FLAG00, CZRQ00, CZSJ00)
     values (AD_MZZYID, AD_BRID00, coalesce(AD_XMBH00, 0), AD_JZDH00, AS_JZSCBZ, AS_MXSCBZ, AS_BRSCBZ,
-            coalesce(AS_MZZYBZ, '0'), AS_FLAG00, to_char(v_now, 'YYYYMMDD'), to_char(v_now, 'HH24:MI:SS'));
+            coalesce(AS_MZZYBZ, '0'), AS_FLAG00, to_char(v_now, 'YYYYMMDD'), to_char(v_now, 'HH24:MI:SS'))
+    on conflict (JZDH00, XMBH00, FLAG00) do update
+       set MZZYID = excluded.MZZYID, JZSCBZ = excluded.JZSCBZ, MXSCBZ = excluded.MXSCBZ, BRSCBZ = excluded.BRSCBZ,
+           MZZYBZ = excluded.MZZYBZ, CZRQ00 = excluded.CZRQ00, CZSJ00 = excluded.CZSJ00;
 end $$;
 CALL kv_grant('SP_JK_MZZYSC', 'definer');
