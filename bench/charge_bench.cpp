@@ -120,6 +120,9 @@ int main(int argc, char** argv) {
                                " ((10 + g) * 1000000 + 1)::text from generate_series(0, 49) g"));
         ExecSql(QStringLiteral("update XT_XTCS00 set VALUE0 = '1' where NAME00 = 'SF_PJHSC0'"));
         ExecSql(QStringLiteral("COMMIT"));
+        // statistics, as a working database has them, before the single cashier's figures too
+        ExecSql(QStringLiteral("ANALYZE"));
+        ExecSql(QStringLiteral("COMMIT"));
     } catch (const EDatabaseError& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));
         return 1;

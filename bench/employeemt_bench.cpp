@@ -140,12 +140,14 @@ int main(int argc, char** argv) {
         tpcb.push_back(tps > 0 ? 1000.0 / tps : 0);
     }
     if (!lastRefusal.isEmpty()) std::fprintf(stderr, "refused: %s\n", qPrintable(lastRefusal));
-    // One more set of saves with each statement inside and each routine counted (not a figure)
+    // One more set of saves with each statement inside and each routine counted (not a figure but
+    // the WAL they wrote)
+    double wal = 0;
     {
         std::vector<qint64> made;
         for (int i = 0; i < 100; ++i) made.push_back(recorded());
         std::size_t next = 0;
-        benchProfileRuns(cluster, "employee disease charge, 100 saves", 100, [&] { save(made.at(next++)); }, 25);
+        wal = benchProfileRuns(cluster, "employee disease charge, 100 saves", 100, [&] { save(made.at(next++)); }, 25);
     }
 
     // the summary over 300 rows of 150 classes, as a pricing of a full grid rebuilds it
@@ -171,6 +173,7 @@ int main(int argc, char** argv) {
     reportRatio("  of it the item entry (the call) vs TPC-B", benchMedian(parts[1]), benchMedian(tpcb));
     reportRatio("  of it the commit vs TPC-B", benchMedian(parts[2]), benchMedian(tpcb));
     reportFigure("  the desk's own CPU a charge", benchMedian(cpu), "ms");
+    reportFigure("  WAL a charge", wal, "bytes");
     reportFigure("fee-class summary over 300 rows", summaryMs, "ms");
     return 0;
 }
