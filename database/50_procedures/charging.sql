@@ -535,8 +535,9 @@ begin
     insert into SF_JZB000 (JZDH00, BRID00, JZRQ00, JZSJ00, CZY000, JZY000, CZYXM0, YBDJH0, HJJE00, ZFJE00, JZJE00, GFJE00,
                            XJFKJE, TCJJZF, GRZHZF, JFDJH0, JFLBMC, SFYB00, YBLB00, MZID00, FBBH00, PJH000)
     values (p_jzdh, p_brid, to_char(v_now, 'YYYYMMDD'), to_char(v_now, 'HH24:MI:SS'), p_czy, p_czy, p_czyxm,
-            coalesce(p_ybdjh, '0'), coalesce(p_hjje, 0), coalesce(p_zfje, 0), coalesce(p_jzje, 0), coalesce(p_gfje, 0), coalesce(p_xjfkje, 0),
-            coalesce(p_tcjjzf, 0), coalesce(p_grzhzf, 0), p_jfdjh, p_jflbmc, case when p_sfyb = 'Y' then 'Y' else 'N' end,
+            coalesce(p_ybdjh, '0'), coalesce(p_hjje, 0), coalesce(p_zfje, 0), coalesce(p_jzje, 0), coalesce(p_gfje, 0),
+            coalesce(p_xjfkje, 0), coalesce(p_tcjjzf, 0), coalesce(p_grzhzf, 0), p_jfdjh, p_jflbmc,
+            case when p_sfyb = 'Y' then 'Y' else 'N' end,
             nullif(p_yblb, ''), p_mzid, p_fbbh, p_pjh);
 end $$;
 CALL kv_grant('kv_sf_settlement_row', 'owner');
@@ -1157,8 +1158,9 @@ begin
     -- where the bind's share cannot refuse or differ (the fund within the total, no account or other
     -- part) and no other step of this save reads the cash part.
     if v_pyyb is not null and v_bind = 'SP_SF_PYYBSF_BCREG0' and AD_JFLBID = 0 and AD_JZHJ00 = 0
-       and AD_GFHJ00 = 0 and AD_CASHDUE is not null and cardinality(v_regfees) = 0 and coalesce(AS_XGFB00, 'N') <> 'Y'
-       and coalesce(AS_GYBB00, 'N') <> 'Y' and coalesce(trim(v_pyyb->>'jsywh'), '') <> '' then
+       and AD_GFHJ00 = 0 and AD_CASHDUE is not null and cardinality(v_regfees) = 0
+       and coalesce(AS_XGFB00, 'N') <> 'Y' and coalesce(AS_GYBB00, 'N') <> 'Y'
+       and coalesce(trim(v_pyyb->>'jsywh'), '') <> '' then
         v_fund := (v_pyyb->>'sbzfje')::numeric;
         v_cash := AD_CASHDUE - v_fund;  -- the settlement's total less the fund, as the share books it
         if v_fund is null or v_fund <= 0 or v_cash < 0 then
@@ -1179,8 +1181,8 @@ begin
         res := kv_sf_settlement_row(AD_JZDH00, v_brid, AD_CZY000, AS_CZYXM0, AS_JFLBMC,
                                   case when v_fund is not null then 'Y' else AS_SFYB00 end, AS_YBLB00, AD_CASHDUE,
                                   AD_JZHJ00 + AD_CASHDUE + AD_GFHJ00, coalesce(v_cash, AD_CASHRND), AD_JZHJ00, AD_GFHJ00,
-                                  coalesce(v_cash, AD_CASHDUE), coalesce(v_fund, 0), 0, AD_JFDJH0, AD_MZID00, AD_BRFB00, v_pjh,
-                                  case when v_fund is not null then trim(v_pyyb->>'jsywh') else '0' end);
+                                  coalesce(v_cash, AD_CASHDUE), coalesce(v_fund, 0), 0, AD_JFDJH0, AD_MZID00, AD_BRFB00,
+                                  v_pjh, case when v_fund is not null then trim(v_pyyb->>'jsywh') else '0' end);
         if res.o_msg <> '' then
             perform kv_sf_step_failed('SP_SF_JFJZB0_REG000', res.o_msg, res.o_sys);
         end if;
