@@ -1,0 +1,292 @@
+#include "testdb.h"
+#include "shownboxes.h"
+
+#include "foundation/db/dberror.h"
+#include "foundation/session.h"
+#include "foundation/ui/messages.h"
+#include "foundation/ui/usermaskedit.h"
+#include "foundation/userpassword.h"
+#include "orders/refundrequest.h"
+#include "orders/refundrequestwindow.h"
+#include "orders/writeoff.h"
+#include "orders/writeoffwindows.h"
+#include "printing/templateprint.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+
+namespace test_writeoff {
+
+// The demo's write-off patients: 钱冲销 (9381, prescription 938401, cash), 卡冲销 (9382, 938402,
+// bank card, a hospital card holder), 预冲销 (9383, 938403, prepayment); approver DEMOSH.
+class WriteOff : public DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        saved = LoginSession;
+        LoginSession.OperatorId = 1;
+        LoginSession.OperatorName = QStringLiteral("演示收费员");
+        LoginSession.DeptId = 2001;
+        LoginSession.SystemCode = QStringLiteral("4");
+        DialogHook::clear();
+        SetUserPasswordVerifier([](DbQuery&, const QString&, const QString& login, const QString& password) {
+            if (login.compare(QLatin1String("DEMOSH"), Qt::CaseInsensitive) == 0) return password == "shenhe1234" ? 2 : -4;
+            if (login == QLatin1String("DEMO")) return password == "demo1234" ? 1 : -4;
+            return -1;
+        });
+    }
+    void TearDown() override {
+        SetUserPasswordVerifier({});
+        DialogHook::clear();
+        LoginSession = saved;
+        // the reversals the tests wrote, and the marks on the lines they reversed
+        testdb::exec("delete from YF_MZCFMX where CFLSH0 in (select CFLSH0 from YF_MZCF00 where BCCFH0 between 938401 and 938403);"
+                     "delete from YF_MZCF00 where BCCFH0 between 938401 and 938403;"
+                     "update YF_MZCFMX set CXBZ00 = 'Z' where CFLSH0 between 938401 and 938403;");
+        DbTest::TearDown();
+    }
+    static TWriteOffFilter today(const QString& name = {}) {
+        TWriteOffFilter f;
+        f.From = QDate::currentDate().addDays(-1);
+        f.To = QDate::currentDate();
+        f.Name = name;
+        return f;
+    }
+    static QStringList numbers(const QList<QVariantMap>& rows) {
+        QStringList out;
+        for (const QVariantMap& r : rows) out << r.value("CFLSH0").toString();
+        return out;
+    }
+    static QString scalar(const QString& sql) { return testdb::scalar(sql); }
+    static void clickYes(QWidget* d) { QTest::mouseClick(d->findChild<QPushButton*>("btnYes"), Qt::LeftButton); }
+    TLoginSession saved;
+};
+
+// A charged prescription is listed open, written off once into a whole negative copy that names it,
+// and then shows only on the written-off page; a second write-off is refused by the server.
+TEST_F(WriteOff, APrescriptionIsWrittenOffOnceIntoItsReversal) {
+    EXPECT_EQ(numbers(TWriteOffDesk::OpenList(today("钱冲销"), true)), QStringList{"938401"});
+    const QString no = TWriteOffDesk::PaddedNo("938401");
+    ASSERT_EQ(no.size(), 16);
+    EXPECT_EQ(TWriteOffDesk::PrescriptionRefusal(no, "N"), QString());
+    EXPECT_EQ(TWriteOffDesk::PrescriptionLineIds(no), "938501*");
+    const QString reversal = TWriteOffDesk::ReversePrescription(no, TWriteOffDesk::PrescriptionLineIds(no));
+    EXPECT_FALSE(reversal.contains(u' ')) << "the number comes back unpadded";
+    EXPECT_EQ(scalar("select concat_ws('|', BCCFH0, CFZT00, DJH000, CFZJE0) from YF_MZCF00 where CFLSH0 = " + reversal),
+              "938401|0|0|-25.00");
+    EXPECT_EQ(scalar("select sum(ypzsl0) from YF_MZCFMX where CFLSH0 in (938401, " + reversal + ")"), "0");
+    EXPECT_TRUE(TWriteOffDesk::OpenList(today("钱冲销"), true).isEmpty());
+    EXPECT_EQ(numbers(TWriteOffDesk::WrittenOffList(today("钱冲销"), false)), QStringList{reversal});
+    EXPECT_EQ(numbers(TWriteOffDesk::WrittenOffList(today("钱冲销"), true)), QStringList{"938401"});
+    try {
+        TWriteOffDesk::ReversePrescription(no, "938501*");
+        ADD_FAILURE() << "a second reversal was accepted";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.message().contains("已经冲销或已申请退费")) << e.message().toStdString();
+    }
+    EXPECT_EQ(scalar("select count(*) from YF_MZCF00 where BCCFH0 = 938401"), "1");
+    // the slip after the write-off lists the reversal
+    const TWriteOffQuery slip = TWriteOffDesk::SlipAfterWriteOff("000000009381", "938401");
+    EXPECT_EQ(numbers(OrderDeskRows(slip.Sql, slip.Values)), QStringList{reversal});
+}
+
+// What the server refuses: a prescription not charged or dispensed, a reversal, lines not its own.
+TEST_F(WriteOff, TheServerRefusesWhatCannotBeReversed) {
+    const struct {
+        const char* no;
+        const char* ids;
+        const char* message;
+    } cases[] = {
+        {"9770102", "9770202*", "冲销处方"},           // itself a reversal
+        {"938402", "938501*", "不是该处方的"},        // another prescription's line
+        {"938402", "abc*", "处方明细号不正确"},
+        {"x", "1*", "处方号不正确"},
+        {"938402", "", "请选择退费处方"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.no);
+        try {
+            TWriteOffDesk::ReversePrescription(c.no, c.ids);
+            ADD_FAILURE() << "accepted";
+        } catch (const EDatabaseError& e) {
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.message))) << e.message().toStdString();
+        }
+    }
+    testdb::exec("update YF_MZCF00 set FYRQ00 = to_char(current_date, 'YYYYMMDD') where CFLSH0 = 938403");
+    try {
+        TWriteOffDesk::ReversePrescription("938403", "938503*");
+        ADD_FAILURE() << "a dispensed prescription was reversed";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.message().contains("未发药状态")) << e.message().toStdString();
+    }
+    testdb::exec("update YF_MZCF00 set FYRQ00 = null where CFLSH0 = 938403");
+    EXPECT_EQ(scalar("select count(*) from YF_MZCF00 where BCCFH0 between 938401 and 938403"), "0");
+}
+
+// The pharmacy queue checks of YS_SFTHHCCX before a prescription write-off.
+TEST_F(WriteOff, ThePharmacyQueueStopsAWriteOffByTheParameter) {
+    testdb::exec("insert into YF_CFDL00 (DLXH00, CFLSH0, PHBZ00, DYRQ00) values (938901, 938402, '2', '20260101');"
+                 "update YF_MZCF00 set YPDLBH = '2', ZYDJS0 = 0 where CFLSH0 = 938402");
+    const QString no = TWriteOffDesk::PaddedNo("938402");
+    EXPECT_EQ(TWriteOffDesk::PrescriptionRefusal(no, "N"), QString());
+    EXPECT_EQ(TWriteOffDesk::PrescriptionRefusal(no, "Y"), "该处方未由药房退回，无法作冲销操作！");
+    EXPECT_EQ(TWriteOffDesk::PrescriptionRefusal(no, "M"), "该中药处方已经打印，无法作冲销操作！");
+    EXPECT_EQ(TWriteOffDesk::PrescriptionRefusal(no, "T"), QString()) << "no decoctions: T does not look";
+    testdb::exec("update YF_MZCF00 set ZYDJS0 = 2 where CFLSH0 = 938402");
+    EXPECT_EQ(TWriteOffDesk::PrescriptionRefusal(no, "T"), "该中药处方已经打印，无法作冲销操作！");
+    testdb::exec("delete from YF_CFDL00 where DLXH00 = 938901; update YF_MZCF00 set YPDLBH = '0', ZYDJS0 = 0 where CFLSH0 = 938402");
+    EXPECT_EQ(TWriteOffDesk::PrescriptionRefusal(TWriteOffDesk::PaddedNo("9770102"), "N"),
+              "该处方不是收过费且未发药状态无法作冲销操作！");
+}
+
+// The quantity dialog proposes what is left, never below 0, and takes a number above 0 up to it.
+TEST_F(WriteOff, TheQuantityIsBoundedByWhatIsLeft) {
+    EXPECT_EQ(TWriteOffDesk::ProposedQuantity("3", "1").toString(), "2");
+    EXPECT_EQ(TWriteOffDesk::ProposedQuantity("1", "3").toString(), "0");
+    const struct {
+        const char* typed;
+        bool accepted;
+    } cases[] = {{"2", true}, {"1.5", true}, {"0", false}, {"-1", false}, {"abc", false}, {"2.5", false}, {"", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(TWriteOffDesk::AcceptedQuantity(c.typed, "3", "1").has_value(), c.accepted);
+    }
+}
+
+// The approver: blank, unknown or wrong, without the right, and the one who may approve.
+TEST_F(WriteOff, OnlyAnApproverWithTheRightPasses) {
+    EXPECT_EQ(TWriteOffDesk::CheckApprover("  ", "x", "4"), TApproverVerdict::BlankBadge);
+    EXPECT_EQ(TWriteOffDesk::CheckApprover("NOBODY'%", "x", "4"), TApproverVerdict::UnknownBadge);
+    EXPECT_EQ(TWriteOffDesk::CheckApprover("demosh", "wrong", "4"), TApproverVerdict::WrongPassword);
+    EXPECT_EQ(TWriteOffDesk::CheckApprover("DEMO", "demo1234", "4"), TApproverVerdict::NoRight);
+    EXPECT_EQ(TWriteOffDesk::CheckApprover(" demosh ", "shenhe1234", "4"), TApproverVerdict::Approved);
+    EXPECT_EQ(TWriteOffDesk::VerdictText(TApproverVerdict::NoRight), "身份核对错误，请确认是否有权限冲销");
+}
+
+// Typed filters are bound and their LIKE characters taken as they are; a reversed period is empty.
+TEST_F(WriteOff, FiltersAreBoundAndAReversedPeriodIsEmpty) {
+    for (const char* typed : {"%", "_", "'", "钱%"}) {
+        SCOPED_TRACE(typed);
+        EXPECT_TRUE(TWriteOffDesk::OpenList(today(QString::fromUtf8(typed)), true).isEmpty());
+    }
+    TWriteOffFilter f = today();
+    f.RegistrationNo = "000000009382";
+    EXPECT_EQ(numbers(TWriteOffDesk::OpenList(f, true)), QStringList{"938402"});
+    std::swap(f.From, f.To);
+    EXPECT_TRUE(TWriteOffDesk::OpenList(f, true).isEmpty());
+}
+
+// The refund request lists a refundable prescription, submits it whole, and then neither lists it
+// nor accepts it again; a prescription already written off is not refundable either.
+TEST_F(WriteOff, ARefundRequestReversesTheWholePrescriptionOnce) {
+    EXPECT_EQ(numbers(TRefundRequestDesk::Prescriptions("9383", false, "000000009383", "")), QStringList{"938403"});
+    const QList<QVariantMap> lines = TRefundRequestDesk::Lines("938403");
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines[0].value("C_YPJE").toString(), "25.00");
+    EXPECT_EQ(TRefundRequestDesk::LineIds(lines), "938503*");
+    EXPECT_EQ(TRefundRequestDesk::Aliases("50001"), "羟氨苄青霉素, 阿莫仙, ");
+    TRefundRequestDesk::Submit("938403", TRefundRequestDesk::LineIds(lines));
+    EXPECT_FALSE(TRefundRequestDesk::StillRefundable("938403"));
+    EXPECT_TRUE(TRefundRequestDesk::Prescriptions("9383", true, "", "").isEmpty());
+    EXPECT_TRUE(TRefundRequestDesk::Lines("938403").isEmpty()) << "the requested lines are reversed";
+    EXPECT_THROW(TRefundRequestDesk::Submit("938403", "938503*"), EDatabaseError);
+    EXPECT_EQ(scalar("select count(*) from YF_MZCF00 where BCCFH0 = 938403"), "1");
+}
+
+// The searches: by registration, prescription and invoice number.
+TEST_F(WriteOff, TheRequestFindsThePatientByEachNumber) {
+    EXPECT_EQ(TRefundRequestDesk::ByRegistration("000000009381").PatientId, "9381");
+    EXPECT_FALSE(TRefundRequestDesk::ByRegistration("999999999999").Found);
+    const TRefundRequestFind byNo = TRefundRequestDesk::ByPrescription("938402");
+    EXPECT_EQ(byNo.PatientId, "9382");
+    EXPECT_EQ(byNo.RegistrationNo, "000000009382");
+    EXPECT_FALSE(TRefundRequestDesk::ByPrescription("12a").Found);
+    const TRefundRequestFind byInvoice = TRefundRequestDesk::ByInvoice("938203");
+    EXPECT_EQ(byInvoice.PatientId, "9383");
+    EXPECT_EQ(byInvoice.RegistrationNo, "000000009383");
+    EXPECT_EQ(TRefundRequestDesk::PatientHeader("9383").value("XM0000").toString(), "预冲销");
+}
+
+// The window: the cashier lists today's documents of 钱冲销, writes the prescription off under the
+// approver, declines the slip, and the list moves on; without the approver nothing is written.
+TEST_F(WriteOff, TheWindowWritesOffUnderAnApprover) {
+    auto* w = new TfrmYJ_Xmcx;
+    QApplication::processEvents();
+    w->edBRXM00->setText("钱冲销");
+    QTest::mouseClick(w->btnQuery, Qt::LeftButton);
+    ASSERT_EQ(w->OpenRows().size(), 1);
+    EXPECT_EQ(w->gridOpen->item(0, 5)->text(), "938401");
+    EXPECT_TRUE(w->gridCfDetail->isVisibleTo(w));
+    EXPECT_EQ(w->gridCfDetail->rowCount(), 1);
+
+    // the approver leaves: nothing written
+    DialogHook::pushDriver(clickYes);
+    DialogHook::pushDriver([](QWidget* d) { QTest::mouseClick(d->findChild<QPushButton*>("btnExit"), Qt::LeftButton); });
+    QTest::mouseClick(w->btnWriteOff, Qt::LeftButton);
+    EXPECT_EQ(scalar("select count(*) from YF_MZCF00 where BCCFH0 = 938401"), "0");
+
+    // a wrong password keeps the dialog open; then the right one
+    DialogHook::clear();
+    DialogHook::pushDriver(clickYes);  // 确实要冲销该处方吗?
+    DialogHook::pushAnswer(false);     // no slip
+    DialogHook::pushDriver([](QWidget* d) {
+        auto* badge = d->findChild<QLineEdit*>("edXKH000");
+        auto* password = d->findChild<QLineEdit*>("edKL0000");
+        ASSERT_TRUE(badge && password);
+        EXPECT_EQ(d->windowTitle(), "项目冲销核对用户验证");
+        QTest::keyClicks(badge, "demosh");
+        QTest::keyClicks(password, "bad");
+        QTest::mouseClick(d->findChild<QPushButton*>("btnOK"), Qt::LeftButton);
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_TRUE(password->text().isEmpty());
+        QTest::keyClicks(password, "shenhe1234");
+        QTest::mouseClick(d->findChild<QPushButton*>("btnOK"), Qt::LeftButton);
+    });
+    QTest::mouseClick(w->btnWriteOff, Qt::LeftButton);
+    EXPECT_TRUE(ShownBoxes().contains("密码错误!")) << ShownBoxes().toStdString();
+    EXPECT_TRUE(ShownBoxes().contains("项目冲销成功,[是][否]打印冲销单？")) << ShownBoxes().toStdString();
+    EXPECT_EQ(scalar("select count(*) from YF_MZCF00 where BCCFH0 = 938401"), "1");
+    EXPECT_TRUE(w->OpenRows().isEmpty());
+
+    // the written-off page lists the reversal in red, and the undo stays off for a prescription
+    w->PageControl->setCurrentIndex(1);
+    ASSERT_EQ(w->DoneRows().size(), 1);
+    EXPECT_EQ(w->gridDone->item(0, 10)->text(), "-25.00");
+    EXPECT_EQ(w->gridDone->item(0, 10)->foreground().color(), QColor(Qt::red));
+    EXPECT_FALSE(w->btnUndo->isEnabled());
+    EXPECT_TRUE(w->btnSlip->isEnabled());
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The request window: a typed registration of a card holder is refused; a patient without card is
+// listed and the request saved.
+TEST_F(WriteOff, TheRequestWindowKeepsCardHoldersToTheirCard) {
+    auto* w = new TfrmYF_MZCFTYSQ;
+    QApplication::processEvents();
+    w->edGHH000->setText("000000009382");
+    QTest::keyClick(w->edGHH000, Qt::Key_Return);
+    EXPECT_TRUE(ShownBoxes().contains("该病人是持卡病人,只能读卡操作!")) << ShownBoxes().toStdString();
+    EXPECT_TRUE(w->PrescriptionRows().isEmpty());
+    DialogHook::clear();
+    w->edGHH000->setText("000000009381");
+    QTest::keyClick(w->edGHH000, Qt::Key_Return);
+    ASSERT_EQ(w->PrescriptionRows().size(), 1);
+    EXPECT_EQ(w->edBRXM00->text(), "钱冲销");
+    EXPECT_EQ(w->gridMX->rowCount(), 1);
+    EXPECT_EQ(w->gridCF->item(0, 7)->text(), "已记账");
+    QTest::mouseClick(w->btnSubmit, Qt::LeftButton);
+    EXPECT_TRUE(ShownBoxes().contains("退费申请,保存成功")) << ShownBoxes().toStdString();
+    EXPECT_EQ(scalar("select count(*) from YF_MZCF00 where BCCFH0 = 938401 and CFZT00 = '0' and DJH000 = 0"), "1");
+    EXPECT_TRUE(w->PrescriptionRows().isEmpty());
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+}  // namespace test_writeoff
