@@ -51,6 +51,48 @@ create view VW_YF_MZBRZH as
       left join BM_BRFBB0 f on f.FBBH00 = coalesce(r.FBBH00, p.FBBH00);
 CALL kv_grant('VW_YF_MZBRZH', 'desk');
 
+-- Orders: a charged order and the reversals written against it. What is written off of an order
+-- is the most any of its priced items has had taken (an order without priced items: its reversals).
+create view VW_SF_YJXMCX_YJ as
+    select o.YJDJH0::text as CFLSH0, '2'::varchar as CFBZ00,
+           case when o.CXDJH0 is null and w.done >= o.SL0000 then 'C' else 'Z' end::varchar as CXBZ00,
+           o.CXDJH0 as CXCFH0, o.SL0000, case when o.CXDJH0 is null then w.done else 0 end::numeric as CXSL00,
+           (select coalesce(sum(round(m.XMDJ00 * m.XMSL00, 2)), 0) from YJ_YWMX00 m where m.YJDJH0 = o.YJDJH0) as CFZJE0,
+           o.XMZT00 as ZT0000, case when o.XMZT00 ~ '^[0-9]$' then o.XMZT00::integer end as XMZT00,
+           o.KDRQ00, o.KDSJ00 as KDRQSJ, o.ZYHGHH as GHH000,
+           (select min(k.ICKH00) from IC_YHXX00 k where k.BRID00 = o.BRID00) as ICKH00,
+           o.BRID00, coalesce(nullif(trim(o.BRXM00), ''), p.BRXM00)::varchar as BRXM00,
+           coalesce(nullif(trim(o.XB0000), ''), p.BRXB00) as XB0000,
+           sf_bq_csrqtonl(coalesce(nullif(trim(o.CSRQ00), ''), p.BRCSRQ)) as BRNL00, f.FBMC00, o.MZZYBZ,
+           o.KDKS00 as KDKSBH, kd.BMMC00 as KDKSMC, y.ZWXM00 as KDYSXM, zx.BMMC00 as ZXKSMC,
+           coalesce(zx.YYID00, kd.YYID00) as YYID00, '医技'::varchar as CFLBMC, o.ZLXMJC::varchar as CFMC00,
+           case when o.CXDJH0 is not null then '冲销' when o.XMZT00 in ('0', '1') then '已收费'
+                when o.XMZT00 = '2' then '已登记' when o.XMZT00 = '3' then '已执行' else '已报告' end as CFZT00,
+           o.SFDJH0 as DJH000, o.BZ0000::varchar as BZ0000,
+           okd.BMMC00 as YKDKS0, oy.ZWXM00 as YKDYS0, x.XMZT00 as YDJZT0,
+           o.YJDJH0, o.ZLXMJC::varchar as ZLXMJC
+      from YJ_YW0000 o
+      cross join lateral (select coalesce((select max(j.CXSL00) from YJ_YWJJ00 j where j.YJDJH0 = o.YJDJH0),
+                                          (select -sum(r.SL0000) from YJ_YW0000 r where r.CXDJH0 = o.YJDJH0), 0) as done) w
+      left join YJ_YW0000 x on x.YJDJH0 = o.CXDJH0
+      left join BM_BRXXB0 p on p.BRID00 = o.BRID00
+      left join BM_BRFBB0 f on f.FBBH00 = p.FBBH00
+      left join BM_BMBM00 kd on kd.BMBH00 = o.KDKS00
+      left join BM_BMBM00 zx on zx.BMBH00 = o.YJKS00
+      left join BM_YGBM00 y on y.YGBH00 = o.KDYS00
+      left join BM_BMBM00 okd on okd.BMBH00 = x.KDKS00
+      left join BM_YGBM00 oy on oy.YGBH00 = x.KDYS00
+     where o.SFDJH0 <> 0 or o.CXDJH0 is not null;
+CALL kv_grant('VW_SF_YJXMCX_YJ', 'desk');
+
+-- An order's sub-items by its number as text.
+create view VW_YS_BSZLMX as
+    select m.YJDJH0::text as CFLSH0, m.ID0000, m.XMMC00 as YPMCGG, m.SL0000 as YPZSL0, m.BZ0000
+      from YJ_YWXMMX m;
+CALL kv_grant('VW_YS_BSZLMX', 'desk');
+
 create view vw_SF_YJXMCX as
-    select * from VW_SF_YJXMCX_CF;
+    select * from VW_SF_YJXMCX_CF
+    union all
+    select * from VW_SF_YJXMCX_YJ;
 CALL kv_grant('vw_SF_YJXMCX', 'desk');

@@ -48,7 +48,10 @@ protected:
         // the reversals the tests wrote, and the marks on the lines they reversed
         testdb::exec("delete from YF_MZCFMX where CFLSH0 in (select CFLSH0 from YF_MZCF00 where BCCFH0 between 938401 and 938403);"
                      "delete from YF_MZCF00 where BCCFH0 between 938401 and 938403;"
-                     "update YF_MZCFMX set CXBZ00 = 'Z' where CFLSH0 between 938401 and 938403;");
+                     "update YF_MZCFMX set CXBZ00 = 'Z' where CFLSH0 between 938401 and 938403;"
+                     "delete from YJ_YWMX00 where YJDJH0 in (select YJDJH0 from YJ_YW0000 where CXDJH0 = 938701);"
+                     "delete from YJ_YW0000 where CXDJH0 = 938701;"
+                     "update YJ_YWJJ00 set CXSL00 = 0 where YJDJH0 = 938701;");
         DbTest::TearDown();
     }
     static TWriteOffFilter today(const QString& name = {}) {
@@ -285,6 +288,65 @@ TEST_F(WriteOff, TheRequestWindowKeepsCardHoldersToTheirCard) {
     EXPECT_TRUE(ShownBoxes().contains("退费申请,保存成功")) << ShownBoxes().toStdString();
     EXPECT_EQ(scalar("select count(*) from YF_MZCF00 where BCCFH0 = 938401 and CFZT00 = '0' and DJH000 = 0"), "1");
     EXPECT_TRUE(w->PrescriptionRows().isEmpty());
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// An order of three: two written off, then no more than the one left; the priced-item form takes
+// one item only; the undo gives a write-off back while it is unpaid.
+TEST_F(WriteOff, AnOrderIsWrittenOffUpToWhatIsLeftAndUndone) {
+    const QList<QVariantMap> open = TWriteOffDesk::OpenList(today("医冲销"), true);
+    ASSERT_EQ(numbers(open), QStringList{"938701"});
+    EXPECT_EQ(TWriteOffDesk::ProposedQuantity(open[0].value("SL0000").toString(), open[0].value("CXSL00").toString()).toString(), "3");
+    EXPECT_EQ(TWriteOffDesk::DetailLines("938701", false).size(), 2) << "the order's sub-items";
+    TWriteOffDesk::WriteOffOrder(938701, Quantity::of(2), false);
+    const QList<QVariantMap> after = TWriteOffDesk::OpenList(today("医冲销"), true);
+    ASSERT_EQ(after.size(), 1);
+    EXPECT_EQ(after[0].value("CXSL00").toString(), "2");
+    EXPECT_EQ(scalar("select concat_ws('|', SL0000, SFDJH0) from YJ_YW0000 where CXDJH0 = 938701"), "-2.0000|0");
+    EXPECT_EQ(scalar("select sum(round(XMDJ00 * XMSL00, 2)) from YJ_YWMX00 where YJDJH0 in (select YJDJH0 from YJ_YW0000 where CXDJH0 = 938701)"),
+              "-31.6");
+    EXPECT_THROW(TWriteOffDesk::WriteOffOrder(938701, Quantity::of(2), false), EDatabaseError) << "only one is left";
+    EXPECT_THROW(TWriteOffDesk::WriteOffOrder(938701, Quantity(), false), EDatabaseError);
+    // the priced-item form: the syringe alone
+    const QList<QVariantMap> items = TWriteOffDesk::PricedItems(938701);
+    ASSERT_EQ(items.size(), 2);
+    TWriteOffDesk::WriteOffOrder(938701, Quantity::of(1), false, items[1].value("ID0000").toLongLong());
+    EXPECT_EQ(scalar("select string_agg(CXSL00::text, ',' order by ID0000) from YJ_YWJJ00 where YJDJH0 = 938701"), "2.0000,3.0000");
+    // undo the first write-off: its item counts go back
+    const QString first = scalar("select min(YJDJH0) from YJ_YW0000 where CXDJH0 = 938701");
+    TWriteOffDesk::UndoOrderWriteOff(first.toLongLong());
+    EXPECT_EQ(scalar("select string_agg(CXSL00::text, ',' order by ID0000) from YJ_YWJJ00 where YJDJH0 = 938701"), "0.0000,1.0000");
+    EXPECT_THROW(TWriteOffDesk::UndoOrderWriteOff(first.toLongLong()), EDatabaseError) << "undone already";
+    EXPECT_THROW(TWriteOffDesk::UndoOrderWriteOff(938701), EDatabaseError) << "not a write-off";
+    // a paid write-off stays
+    const QString second = scalar("select min(YJDJH0) from YJ_YW0000 where CXDJH0 = 938701");
+    testdb::exec("update YJ_YW0000 set SFDJH0 = 1 where YJDJH0 = " + second);
+    EXPECT_THROW(TWriteOffDesk::UndoOrderWriteOff(second.toLongLong()), EDatabaseError);
+}
+
+// The window's undo on the written-off page, under the approver.
+TEST_F(WriteOff, TheWindowUndoesAnOrderWriteOff) {
+    TWriteOffDesk::WriteOffOrder(938701, Quantity::of(1), false);
+    auto* w = new TfrmYJ_Xmcx;
+    QApplication::processEvents();
+    w->edBRXM00->setText("医冲销");
+    w->PageControl->setCurrentIndex(1);
+    ASSERT_EQ(w->DoneRows().size(), 1);
+    EXPECT_TRUE(w->btnUndo->isEnabled());
+    EXPECT_TRUE(w->gridOrderDetail->isVisibleTo(w));
+    DialogHook::pushDriver(clickYes);
+    DialogHook::pushDriver([](QWidget* d) {
+        QTest::keyClicks(d->findChild<QLineEdit*>("edXKH000"), "DEMOSH");
+        QTest::keyClicks(d->findChild<QLineEdit*>("edKL0000"), "shenhe1234");
+        QTest::mouseClick(d->findChild<QPushButton*>("btnOK"), Qt::LeftButton);
+    });
+    QTest::mouseClick(w->btnUndo, Qt::LeftButton);
+    EXPECT_TRUE(ShownBoxes().contains("撤消完成！")) << ShownBoxes().toStdString();
+    EXPECT_EQ(scalar("select count(*) from YJ_YW0000 where CXDJH0 = 938701"), "0");
+    EXPECT_TRUE(w->DoneRows().isEmpty());
+    ASSERT_EQ(w->OpenRows().size(), 1);
+    EXPECT_EQ(w->OpenRows()[0].value("CXSL00").toString(), "0");
     w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
