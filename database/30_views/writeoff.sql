@@ -17,7 +17,8 @@ create view VW_SF_YJXMCX_CF as
            c.BRID00, coalesce(nullif(trim(c.BRXM00), ''), p.BRXM00)::varchar as BRXM00, coalesce(nullif(trim(c.XB0000), ''), p.BRXB00) as XB0000,
            sf_bq_csrqtonl(coalesce(c.CSRQ00, p.BRCSRQ)) as BRNL00, f.FBMC00, '0'::varchar as MZZYBZ,
            case when c.GHKS00 ~ '^[0-9]{1,9}$' then c.GHKS00::integer end as KDKSBH, kd.BMMC00 as KDKSMC,
-           coalesce(nullif(trim(c.YSXM00), ''), y.ZWXM00) as KDYSXM, yf.BMMC00 as ZXKSMC, yf.YYID00,
+           case when c.BCCFH0 is not null then op.ZWXM00 else coalesce(nullif(trim(c.YSXM00), ''), y.ZWXM00) end
+               as KDYSXM, yf.BMMC00 as ZXKSMC, yf.YYID00,
            coalesce(c.CFLX00, '') as CFLBMC,
            case when c.BCCFH0 is null then concat(coalesce(c.CFLX00, ''), '处方')
                 else concat(coalesce(c.CFLX00, ''), '处方(冲)') end as CFMC00,
@@ -32,6 +33,7 @@ create view VW_SF_YJXMCX_CF as
       left join BM_BMBM00 kd on c.GHKS00 ~ '^[0-9]{1,9}$' and kd.BMBH00 = c.GHKS00::integer
       left join BM_BMBM00 yf on yf.BMBH00 = c.YFBMBH
       left join BM_YGBM00 y on y.YGBH00 = c.YSGZH0
+      left join BM_YGBM00 op on op.YGBH00 = c.CZY000
      where c.DJH000 <> 0 or c.BCCFH0 is not null;
 CALL kv_grant('VW_SF_YJXMCX_CF', 'desk');
 

@@ -53,3 +53,34 @@ select 938206, 1, 9384, 0, HJJE00, to_char(current_date, 'YYYYMMDD'), '08:31:00'
   from SF_JZB000 where JZDH00 = 938204;
 
 call kv_pj_complete_papers();
+
+-- The write-off slip (冲销单打印), print template 8301 (SF_YJCXDYMBID): one page of the written-off
+-- documents the window hands it.
+insert into t_ctltemp (f_sysid, f_tempid, F_NameCn, F_Sql, F_Width, F_Height, F_Orientation, F_DataSrc, F_Model,
+                       F_MENUSHOW, F_TEMPTYPE)
+values ('4', 8301, '医技(处方)项目冲销单', '', 210, 148, 0, 1, 0, 0, 1);
+insert into t_CtlLabel (f_sysid, f_tempid, F_Sequence, F_NameEG, F_Caption, F_Field, F_FontName, F_FontSize,
+                        F_FontStyle, F_HAlign, F_VAlign, F_Left, F_Top, F_Width, F_Height)
+values ('4', 8301, 1, 'lbHosName', '', 'XT_HOSNAME', '宋体', 12, '00', '2', '2', 0, 60, 2100, 60),
+       ('4', 8301, 2, 'lbTitle', '医技(处方)项目冲销单', '', '黑体', 16, '10', '2', '2', 0, 130, 2100, 80),
+       ('4', 8301, 3, 'lbDate', '打印日期：', '', '宋体', 9, '00', '0', '2', 1300, 230, 250, 50),
+       ('4', 8301, 4, 'lbSign', '冲销人签字：                患者签字：', '', '宋体', 10, '00', '0', '2', 100, 1300, 1500, 50);
+insert into t_CtlEdit (f_sysid, f_tempid, F_Sequence, F_NameEG, F_Field, F_HAlign, F_VAlign, F_Left, F_Top,
+                       F_Width, F_Height)
+values ('4', 8301, 1, 'edDate', 'XT_DAY', '0', '2', 1550, 230, 450, 50),
+       ('4', 8301, 2, 'edOperator', 'XT_YGMC', '1', '2', 1500, 1300, 500, 50);
+insert into t_CtlGrid (f_sysid, f_tempid, F_Sequence, F_NameEG, F_Left, F_Top, F_Width, F_Height, F_FixHeight,
+                       F_DetailHeight, F_FixColor, F_BorderStyle)
+values ('4', 8301, 1, 'grdWriteOff', 100, 300, 1900, 950, 60, 60, 15790320, 0);
+insert into t_CtlGridCol (f_sysid, f_tempid, F_Sequence, F_ColID, F_ColCaption, F_ColField, F_ColAlign, F_ColWidth,
+                          F_ColPageType, F_ColDataType, F_ColDataName)
+values ('4', 8301, 1, 0, '姓名', 'BRXM00', 0, 200, 1, 0, '合计'),
+       ('4', 8301, 1, 1, '挂号号', 'GHH000', 0, 300, 0, 0, ''),
+       ('4', 8301, 1, 2, '冲销单号', 'CFLSH0', 0, 220, 0, 0, ''),
+       ('4', 8301, 1, 3, '名称', 'CFMC00', 0, 300, 0, 0, ''),
+       ('4', 8301, 1, 4, '数量', 'SL0000', 1, 130, 0, 0, ''),
+       ('4', 8301, 1, 5, '金额', 'CFZJE0', 1, 180, 1, 2, ''),
+       ('4', 8301, 1, 6, '原单据号', 'CXCFH0', 0, 220, 0, 0, ''),
+       ('4', 8301, 1, 7, '冲销日期', 'KDRQ00', 0, 200, 0, 0, ''),
+       ('4', 8301, 1, 8, '申请人', 'KDYSXM', 0, 150, 0, 0, '');
+update XT_XTCS00 set VALUE0 = '8301' where NAME00 = 'SF_YJCXDYMBID';

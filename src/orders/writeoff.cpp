@@ -7,6 +7,8 @@
 #include "foundation/ui/inputeditbde.h"
 #include "foundation/userpassword.h"
 
+#include <algorithm>
+
 namespace {
 
 QList<QVariantMap> writeOffRows(DbQuery& q) {
@@ -252,6 +254,14 @@ QString TWriteOffDesk::VerdictText(TApproverVerdict v) {
         break;
     }
     return {};
+}
+
+bool TWriteOffDesk::SlipTemplateExists(const QString& id, const QString& systemCode) {
+    const QString t = id.trimmed();
+    if (t.isEmpty() || t.size() > 9 || !std::all_of(t.begin(), t.end(), [](QChar c) { return c.isDigit(); })) return false;
+    return !writeOffSelect(QStringLiteral("select 1 from t_ctltemp where f_sysid = :sys and f_tempid = cast(:id as integer)"),
+                           {{QStringLiteral("sys"), systemCode}, {QStringLiteral("id"), t}})
+                .isEmpty();
 }
 
 TWriteOffQuery TWriteOffDesk::SlipAfterWriteOff(const QString& reg, const QString& no) {

@@ -67,6 +67,9 @@ public:
     static TApproverVerdict CheckApprover(const QString& badge, const QString& password, const QString& systemCode);
     static QString VerdictText(TApproverVerdict v);
 
+    // Whether print template `id` (SF_YJCXDYMBID) exists for the system: a missing one would print
+    // an empty page.
+    static bool SlipTemplateExists(const QString& id, const QString& systemCode);
     // The slip after a write-off of document `no` of registration `reg`.
     static TWriteOffQuery SlipAfterWriteOff(const QString& reg, const QString& no);
     // The slip of written-off documents: their write-off rows within the period.

@@ -710,10 +710,21 @@ void TfrmYJ_Xmcx::PricedItemsClick() {
         if (woField(open_[i], "YJDJH0").toLongLong() == orderNo) gridOpen->setCurrentCell(i, 0);
 }
 
+namespace {
+// The slip's template, or empty after telling the cashier there is none.
+QString woSlipTemplate() {
+    const QString id = GetCS(QStringLiteral("SF_YJCXDYMBID"), QString());
+    if (TWriteOffDesk::SlipTemplateExists(id, LoginSession.SystemCode)) return id;
+    ShowWarningBox(QStringLiteral("冲销单打印模板不存在，请和管理员联系！"));
+    return {};
+}
+}  // namespace
+
 void TfrmYJ_Xmcx::PrintWriteOffSlip(const QString& reg, const QString& no) {
+    const QString id = woSlipTemplate();
+    if (id.isEmpty()) return;
     const TWriteOffQuery detail = TWriteOffDesk::SlipAfterWriteOff(reg, no);
-    PrintOrderTemplateMasterDetail(QStringLiteral("select 1 from dual"), {}, detail.Sql, detail.Values, QStringLiteral("0"),
-                                   GetCS(QStringLiteral("SF_YJCXDYMBID"), QString()));
+    PrintOrderTemplateMasterDetail(QStringLiteral("select 1 from dual"), {}, detail.Sql, detail.Values, QStringLiteral("0"), id);
 }
 
 QList<QVariantMap> TfrmYJ_Xmcx::selectedRows(bool currentWhenOne) const {
@@ -740,9 +751,10 @@ void TfrmYJ_Xmcx::SlipClick() {
     for (const QVariantMap& r : selectedRows(true))
         if (woField(r, "CFZJE0").startsWith(u'-')) nos << woField(r, "CFLSH0");
     if (nos.isEmpty()) return;
+    const QString id = woSlipTemplate();
+    if (id.isEmpty()) return;
     const TWriteOffQuery detail = TWriteOffDesk::SlipOfDocuments(nos, dtpFrom->date(), dtpTo->date());
-    PrintOrderTemplateMasterDetail(QStringLiteral("select 1 from dual"), {}, detail.Sql, detail.Values, QStringLiteral("0"),
-                                   GetCS(QStringLiteral("SF_YJCXDYMBID"), QString()));
+    PrintOrderTemplateMasterDetail(QStringLiteral("select 1 from dual"), {}, detail.Sql, detail.Values, QStringLiteral("0"), id);
 }
 
 ReportDocument TfrmYJ_Xmcx::DeclarationDefaultTemplate() {

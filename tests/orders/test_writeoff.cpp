@@ -2,6 +2,7 @@
 #include "shownboxes.h"
 
 #include "foundation/db/dberror.h"
+#include "foundation/parametercache.h"
 #include "foundation/session.h"
 #include "foundation/ui/messages.h"
 #include "foundation/ui/usermaskedit.h"
@@ -10,6 +11,7 @@
 #include "orders/refundrequestwindow.h"
 #include "orders/writeoff.h"
 #include "orders/writeoffwindows.h"
+#include "printing/reportlayer.h"
 #include "printing/templateprint.h"
 
 #include <QApplication>
@@ -22,6 +24,17 @@
 #include <QTest>
 
 namespace test_writeoff {
+
+ReportDocument g_woSlip;
+void woCaptureSlip(TFrm_Tpl_Preview& w) { g_woSlip = w.Pages; }
+
+QStringList woPageTexts(const ReportDocument& d) {
+    QStringList out;
+    for (int p = 0; p < d.pageCount(); ++p)
+        for (const ReportOp& op : d.pages[p].ops)
+            if (op.kind == ReportOp::Text) out << d.resolvedText(op, p);
+    return out;
+}
 
 // The demo's write-off patients: 钱冲销 (9381, prescription 938401, cash), 卡冲销 (9382, 938402,
 // bank card, a hospital card holder), 预冲销 (9383, 938403, prepayment); approver DEMOSH.
@@ -347,6 +360,36 @@ TEST_F(WriteOff, TheWindowUndoesAnOrderWriteOff) {
     EXPECT_TRUE(w->DoneRows().isEmpty());
     ASSERT_EQ(w->OpenRows().size(), 1);
     EXPECT_EQ(w->OpenRows()[0].value("CXSL00").toString(), "0");
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The slip after a write-off prints the demo template with the reversal's row; without the
+// template nothing is shown.
+TEST_F(WriteOff, TheSlipPrintsTheWriteOffOnTheDemoTemplate) {
+    const QString reversal = TWriteOffDesk::ReversePrescription(TWriteOffDesk::PaddedNo("938402"), "938502*");
+    SetTemplatePreviewShower(&woCaptureSlip);
+    g_woSlip = ReportDocument();
+    Tparameter cache;
+    cache.append({QStringLiteral("SF_YJCXDYMBID"), QStringLiteral("8301")});
+    LoginSession.ParamCache = &cache;
+    auto* w = new TfrmYJ_Xmcx;
+    w->PrintWriteOffSlip("000000009382", "938402");
+    ASSERT_EQ(g_woSlip.pageCount(), 1);
+    const QStringList texts = woPageTexts(g_woSlip);
+    EXPECT_TRUE(texts.contains("医技(处方)项目冲销单"));
+    EXPECT_TRUE(texts.contains(reversal)) << texts.join(' ').toStdString();
+    EXPECT_TRUE(texts.contains("-25.00")) << texts.join(' ').toStdString();
+    if (qEnvironmentVariableIsSet("KAVREL_PRINT_OUT"))
+        g_woSlip.pageImage(0, 100).save(qEnvironmentVariable("KAVREL_PRINT_OUT") + "/writeoff-slip.png");
+    // a template id that names none: nothing shown
+    g_woSlip = ReportDocument();
+    cache = Tparameter();
+    cache.append({QStringLiteral("SF_YJCXDYMBID"), QStringLiteral("8399")});
+    w->PrintWriteOffSlip("000000009382", "938402");
+    EXPECT_EQ(g_woSlip.pageCount(), 0);
+    EXPECT_TRUE(ShownBoxes().contains("冲销单打印模板不存在，请和管理员联系！")) << ShownBoxes().toStdString();
+    SetTemplatePreviewShower(nullptr);
     w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
