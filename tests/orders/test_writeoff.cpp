@@ -12,9 +12,14 @@
 #include "orders/writeoff.h"
 #include "orders/writeoffwindows.h"
 #include "printing/reportlayer.h"
+#include "shell/mainwindow.h"
+#include "menusession.h"
 #include "printing/templateprint.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -238,6 +243,10 @@ TEST_F(WriteOff, TheWindowWritesOffUnderAnApprover) {
     QTest::mouseClick(w->btnQuery, Qt::LeftButton);
     ASSERT_EQ(w->OpenRows().size(), 1);
     EXPECT_EQ(w->gridOpen->item(0, 5)->text(), "938401");
+    if (qEnvironmentVariableIsSet("KAVREL_WINDOW_SHOTS")) {
+        w->resize(1200, 640);
+        w->grab().save("/tmp/kavrel-writeoff-window.png");
+    }
     EXPECT_TRUE(w->gridCfDetail->isVisibleTo(w));
     EXPECT_EQ(w->gridCfDetail->rowCount(), 1);
 
@@ -297,6 +306,7 @@ TEST_F(WriteOff, TheRequestWindowKeepsCardHoldersToTheirCard) {
     EXPECT_EQ(w->edBRXM00->text(), "钱冲销");
     EXPECT_EQ(w->gridMX->rowCount(), 1);
     EXPECT_EQ(w->gridCF->item(0, 7)->text(), "已记账");
+    if (qEnvironmentVariableIsSet("KAVREL_WINDOW_SHOTS")) w->grab().save("/tmp/kavrel-refundrequest-window.png");
     QTest::mouseClick(w->btnSubmit, Qt::LeftButton);
     EXPECT_TRUE(ShownBoxes().contains("退费申请,保存成功")) << ShownBoxes().toStdString();
     EXPECT_EQ(scalar("select count(*) from YF_MZCF00 where BCCFH0 = 938401 and CFZT00 = '0' and DJH000 = 0"), "1");
@@ -392,6 +402,34 @@ TEST_F(WriteOff, TheSlipPrintsTheWriteOffOnTheDemoTemplate) {
     SetTemplatePreviewShower(nullptr);
     w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Both windows open from 费用管理(&L), once each.
+TEST_F(WriteOff, BothWindowsOpenFromTheMenuOnce) {
+    MenuTestSession session;
+    LoginSession.OperatorId = 1;
+    LoginSession.OperatorName = QStringLiteral("演示收费员");
+    LoginSession.DeptHospitalId = QStringLiteral("001");
+    auto main = std::make_unique<TfrmMain>();
+    main->show();
+    for (const char* action : {"Act_FY_YJXMCX", "Action_YF_CFTFSQ"}) {
+        SCOPED_TRACE(action);
+        QAction* a = main->ActionByName(action);
+        ASSERT_NE(a, nullptr);
+        a->trigger();
+        a->trigger();
+        QApplication::processEvents();
+    }
+    int writeOffs = 0, requests = 0;
+    for (QMdiSubWindow* s : main->mdiArea()->subWindowList()) {
+        if (qobject_cast<TfrmYJ_Xmcx*>(s->widget())) ++writeOffs;
+        if (qobject_cast<TfrmYF_MZCFTYSQ*>(s->widget())) ++requests;
+    }
+    EXPECT_EQ(writeOffs, 1);
+    EXPECT_EQ(requests, 1);
+    if (qEnvironmentVariableIsSet("KAVREL_WINDOW_SHOTS")) main->grab().save("/tmp/kavrel-writeoff-menu.png");
+    main.reset();
+    ExecSql("RollBack");
 }
 
 }  // namespace test_writeoff
