@@ -10,7 +10,10 @@ create view VW_SF_YJXMCX_CF as
            case when c.BCCFH0 is null then 1 else -1 end::numeric as SL0000,
            case when c.BCCFH0 is null and exists (select 1 from YF_MZCF00 r where r.BCCFH0 = c.CFLSH0)
                 then 1 else 0 end::numeric as CXSL00,
-           (select coalesce(sum(round(m.LSDJ00 * m.ypzsl0, 2)), 0) from YF_MZCFMX m where m.CFLSH0 = c.CFLSH0) as CFZJE0,
+           -- the total the desk stored, else what the lines make
+           case when c.CFZJE0 <> 0 then c.CFZJE0
+                else (select coalesce(sum(round(m.LSDJ00 * m.ypzsl0, 2)), 0) from YF_MZCFMX m where m.CFLSH0 = c.CFLSH0)
+           end as CFZJE0,
            c.CFZT00 as ZT0000, null::integer as XMZT00,
            c.SRRQ00 as KDRQ00, c.SRSJ00 as KDRQSJ, c.GHH000,
            (select min(k.ICKH00) from IC_YHXX00 k where k.BRID00 = c.BRID00) as ICKH00,
@@ -25,10 +28,12 @@ create view VW_SF_YJXMCX_CF as
            case c.CFZT00 when '0' then '未收费' when '1' then '已收费' when '5' then '已冲销' else '已发药' end as CFZT00,
            c.DJH000, ''::varchar as BZ0000,
            o.SSKS00 as YKDKS0, o.YSXM00 as YKDYS0, o.CFZT00 as YDJZT0,
-           null::numeric as YJDJH0, null::varchar as ZLXMJC
+           null::numeric as YJDJH0, null::varchar as ZLXMJC,
+           c.BRXM00::varchar as DJXM00  -- the document's own name (a walk-in's); the name filter's index
       from YF_MZCF00 c
-      left join YF_MZCF00 o on o.CFLSH0 = c.BCCFH0
-      left join BM_BRXXB0 p on p.BRID00 = c.BRID00
+      -- looked up row by row (by key), so a filter that leaves few rows never joins the whole table
+      left join lateral (select * from YF_MZCF00 o0 where o0.CFLSH0 = c.BCCFH0 limit 1) o on true
+      left join lateral (select * from BM_BRXXB0 p0 where p0.BRID00 = c.BRID00 limit 1) p on true
       left join BM_BRFBB0 f on f.FBBH00 = p.FBBH00
       left join BM_BMBM00 kd on c.GHKS00 ~ '^[0-9]{1,9}$' and kd.BMBH00 = c.GHKS00::integer
       left join BM_BMBM00 yf on yf.BMBH00 = c.YFBMBH
@@ -72,12 +77,12 @@ create view VW_SF_YJXMCX_YJ as
                 when o.XMZT00 = '2' then '已登记' when o.XMZT00 = '3' then '已执行' else '已报告' end as CFZT00,
            o.SFDJH0 as DJH000, o.BZ0000::varchar as BZ0000,
            okd.BMMC00 as YKDKS0, oy.ZWXM00 as YKDYS0, x.XMZT00 as YDJZT0,
-           o.YJDJH0, o.ZLXMJC::varchar as ZLXMJC
+           o.YJDJH0, o.ZLXMJC::varchar as ZLXMJC, o.BRXM00::varchar as DJXM00
       from YJ_YW0000 o
       cross join lateral (select coalesce((select max(j.CXSL00) from YJ_YWJJ00 j where j.YJDJH0 = o.YJDJH0),
                                           (select -sum(r.SL0000) from YJ_YW0000 r where r.CXDJH0 = o.YJDJH0), 0) as done) w
-      left join YJ_YW0000 x on x.YJDJH0 = o.CXDJH0
-      left join BM_BRXXB0 p on p.BRID00 = o.BRID00
+      left join lateral (select * from YJ_YW0000 x0 where x0.YJDJH0 = o.CXDJH0 limit 1) x on true
+      left join lateral (select * from BM_BRXXB0 p0 where p0.BRID00 = o.BRID00 limit 1) p on true
       left join BM_BRFBB0 f on f.FBBH00 = p.FBBH00
       left join BM_BMBM00 kd on kd.BMBH00 = o.KDKS00
       left join BM_BMBM00 zx on zx.BMBH00 = o.YJKS00

@@ -34,12 +34,17 @@ QString writeOffConditions(const TWriteOffFilter& f, QVariantMap& v) {
         QString text;
     } contains[] = {{"GHH000", "ghh", f.RegistrationNo.trimmed()},
                     {"ICKH00", "ickh", f.Card.trimmed()},
-                    {"CFLSH0", "cflsh", f.DocumentNo.trimmed()},
-                    {"BRXM00", "brxm", f.Name.trimmed()}};
+                    {"CFLSH0", "cflsh", f.DocumentNo.trimmed()}};
     for (const auto& c : contains) {
         if (c.text.isEmpty()) continue;
         sql += QStringLiteral(" and %1 like :%2 escape '\\'").arg(QLatin1String(c.column), QLatin1String(c.param));
         v.insert(QLatin1String(c.param), QStringLiteral("%") + EscapeLikeText(c.text) + QStringLiteral("%"));
+    }
+    if (!f.Name.trimmed().isEmpty()) {
+        // the name shown (BRXM00) is the document's own, else the patient's: each half by its index
+        sql += QStringLiteral(" and (DJXM00 like :brxm escape '\\' or (coalesce(trim(DJXM00), '') = '' and BRID00 = any"
+                              " (array(select BRID00 from BM_BRXXB0 where BRXM00 like :brxm escape '\\'))))");
+        v.insert(QStringLiteral("brxm"), QStringLiteral("%") + EscapeLikeText(f.Name.trimmed()) + QStringLiteral("%"));
     }
     if (f.Department.trimmed() != QLatin1String("-1") && !f.Department.trimmed().isEmpty()) {
         sql += QStringLiteral(" and KDKSBH = cast(:ks as integer)");

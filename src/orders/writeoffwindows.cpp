@@ -127,6 +127,8 @@ QString woQuoted(const QString& s) { return QStringLiteral("\"") + s.trimmed() +
 // The approver gate of every write-off and undo: SF_XMCXSFYFYZ "Y" (its default) asks one.
 bool woApproverWanted() { return GetCS(QStringLiteral("SF_XMCXSFYFYZ"), QStringLiteral("Y")).trimmed() == QLatin1String("Y"); }
 
+std::optional<Quantity> woAskQuantity(QWidget* parent, const QString& name, const QVariantMap& row);
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -160,6 +162,21 @@ bool TfrmYJ_XMCX_cxsl::eventFilter(QObject* watched, QEvent* event) {
     }
     return TfrmRootModel::eventFilter(watched, event);
 }
+
+namespace {
+// The quantity dialog for a row: what is left proposed (never below 0), the typed quantity when it
+// is a number above 0 and no more than that, else the warning and nothing.
+std::optional<Quantity> woAskQuantity(QWidget* parent, const QString& name, const QVariantMap& row) {
+    TfrmYJ_XMCX_cxsl dialog(parent);
+    dialog.setWindowTitle(QStringLiteral("请确认冲销:") + woQuoted(name) + QStringLiteral("数量!"));
+    dialog.edCXSL00->setText(TWriteOffDesk::ProposedQuantity(woField(row, "SL0000"), woField(row, "CXSL00")).toString());
+    dialog.edCXSL00->selectAll();
+    if (RunModal(dialog) != QDialog::Accepted) return std::nullopt;
+    const auto q = TWriteOffDesk::AcceptedQuantity(dialog.edCXSL00->text(), woField(row, "SL0000"), woField(row, "CXSL00"));
+    if (!q) ShowWarningBox(QStringLiteral("冲消数量不正确请重新输入"));
+    return q;
+}
+}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 
@@ -256,17 +273,8 @@ void TfrmYj_Jjxmcx::btnWriteOffClick() {
     const int r = gridItems->currentRow();
     if (items_.isEmpty() || r < 0 || r >= items_.size()) return;
     const QVariantMap item = items_[r];
-    TfrmYJ_XMCX_cxsl dialog(this);
-    dialog.setWindowTitle(QStringLiteral("请确认冲销:") + woQuoted(woField(item, "XMMC00")) + QStringLiteral("数量!"));
-    // what is left, never a negative proposal
-    dialog.edCXSL00->setText(TWriteOffDesk::ProposedQuantity(woField(item, "SL0000"), woField(item, "CXSL00")).toString());
-    dialog.edCXSL00->selectAll();
-    if (RunModal(dialog) != QDialog::Accepted) return;
-    const auto q = TWriteOffDesk::AcceptedQuantity(dialog.edCXSL00->text(), woField(item, "SL0000"), woField(item, "CXSL00"));
-    if (!q) {
-        ShowWarningBox(QStringLiteral("冲消数量不正确请重新输入"));
-        return;
-    }
+    const auto q = woAskQuantity(this, woField(item, "XMMC00"), item);
+    if (!q) return;
     try {
         TWriteOffDesk::WriteOffOrder(woField(item, "YJDJH0").toLongLong(), *q, false, woField(item, "ID0000").toLongLong());
     } catch (const EDatabaseError& e) {
@@ -635,16 +643,8 @@ void TfrmYJ_Xmcx::writeOffOrder(const QVariantMap& row) {
                   QStringLiteral("询问")))
         return;
     if (woApproverWanted() && !AskApprover()) return;
-    TfrmYJ_XMCX_cxsl dialog(this);
-    dialog.setWindowTitle(QStringLiteral("请确认冲销:") + woQuoted(woField(row, "CFMC00")) + QStringLiteral("数量!"));
-    dialog.edCXSL00->setText(TWriteOffDesk::ProposedQuantity(woField(row, "SL0000"), woField(row, "CXSL00")).toString());
-    dialog.edCXSL00->selectAll();
-    if (RunModal(dialog) != QDialog::Accepted) return;
-    const auto q = TWriteOffDesk::AcceptedQuantity(dialog.edCXSL00->text(), woField(row, "SL0000"), woField(row, "CXSL00"));
-    if (!q) {
-        ShowWarningBox(QStringLiteral("冲消数量不正确请重新输入"));
-        return;
-    }
+    const auto q = woAskQuantity(this, woField(row, "CFMC00"), row);
+    if (!q) return;
     const bool direct = GetCS(QStringLiteral("YJ_XMCXZJTF"), QStringLiteral("N")).trimmed().toUpper().startsWith(u'Y');
     try {
         TWriteOffDesk::WriteOffOrder(DocumentNo.trimmed().toLongLong(), *q, direct);
