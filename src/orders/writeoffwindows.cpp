@@ -273,6 +273,11 @@ void TfrmYj_Jjxmcx::btnWriteOffClick() {
     const int r = gridItems->currentRow();
     if (items_.isEmpty() || r < 0 || r >= items_.size()) return;
     const QVariantMap item = items_[r];
+    // the approver this path lacked: the same gate as every write-off
+    if (woApproverWanted()) {
+        TfrmYJ_YZHDYZ approver(this);
+        if (RunModal(approver) != QDialog::Accepted) return;
+    }
     const auto q = woAskQuantity(this, woField(item, "XMMC00"), item);
     if (!q) return;
     try {

@@ -404,6 +404,31 @@ TEST_F(WriteOff, TheSlipPrintsTheWriteOffOnTheDemoTemplate) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// The priced-item dialog asks the approver too, then the quantity, and writes off that item only.
+TEST_F(WriteOff, APricedItemIsWrittenOffUnderTheApprover) {
+    TfrmYj_Jjxmcx d(938701);
+    ASSERT_EQ(d.Items().size(), 2);
+    d.gridItems->setCurrentCell(1, 0);
+    DialogHook::pushDriver([](QWidget* a) { QTest::mouseClick(a->findChild<QPushButton*>("btnExit"), Qt::LeftButton); });
+    d.btnWriteOffClick();
+    EXPECT_EQ(scalar("select count(*) from YJ_YW0000 where CXDJH0 = 938701"), "0") << "no approver, nothing written";
+    DialogHook::clear();
+    DialogHook::pushDriver([](QWidget* a) {
+        QTest::keyClicks(a->findChild<QLineEdit*>("edXKH000"), "DEMOSH");
+        QTest::keyClicks(a->findChild<QLineEdit*>("edKL0000"), "shenhe1234");
+        QTest::mouseClick(a->findChild<QPushButton*>("btnOK"), Qt::LeftButton);
+    });
+    DialogHook::pushDriver([](QWidget* q) {
+        auto* e = q->findChild<QLineEdit*>("edCXSL00");
+        EXPECT_EQ(e->text(), "3");
+        e->setText("1");
+        QTest::mouseClick(q->findChild<QPushButton*>("btnOK"), Qt::LeftButton);
+    });
+    d.btnWriteOffClick();
+    EXPECT_TRUE(ShownBoxes().contains("申请冲销完毕")) << ShownBoxes().toStdString();
+    EXPECT_EQ(scalar("select string_agg(CXSL00::text, ',' order by ID0000) from YJ_YWJJ00 where YJDJH0 = 938701"), "0.0000,1.0000");
+}
+
 // Both windows open from 费用管理(&L), once each.
 TEST_F(WriteOff, BothWindowsOpenFromTheMenuOnce) {
     MenuTestSession session;
