@@ -789,7 +789,7 @@ ReportDocument TfrmYJ_Xmcx::DeclarationDefaultTemplate() {
     page.ops << TemplateTextOp(QString(), QRectF(20, y + 4, 80, 7), QStringLiteral("医技科室负责人："));
     page.ops << TemplateTextOp(QString(), QRectF(110, y + 4, 60, 7), QStringLiteral("收费员："));
     page.ops << TemplateTextOp(QStringLiteral("KDRQ00"), QRectF(120, y + 12, 70, 7), QString());
-    page.ops << TemplateTextOp(QString(), QRectF(0, 95, 210, 4), QString(70, u'-'), 9);
+    page.ops << TemplateTextOp(QString(), QRectF(0, 95, 210, 4), QString(150, u'-'), 9);
     doc.pages << page;
     return doc;
 }

@@ -11,6 +11,7 @@
 #include "orders/refundrequestwindow.h"
 #include "orders/writeoff.h"
 #include "orders/writeoffwindows.h"
+#include "printing/printframe.h"
 #include "printing/reportlayer.h"
 #include "shell/mainwindow.h"
 #include "menusession.h"
@@ -427,6 +428,33 @@ TEST_F(WriteOff, APricedItemIsWrittenOffUnderTheApprover) {
     d.btnWriteOffClick();
     EXPECT_TRUE(ShownBoxes().contains("申请冲销完毕")) << ShownBoxes().toStdString();
     EXPECT_EQ(scalar("select string_agg(CXSL00::text, ',' order by ID0000) from YJ_YWJJ00 where YJDJH0 = 938701"), "0.0000,1.0000");
+}
+
+// The lost-execution declaration prints the selected rows on the built-in design; no selection,
+// nothing.
+TEST_F(WriteOff, TheDeclarationPrintsTheSelectedRows) {
+    QList<ReportDocument> out;
+    SetTemplateOutputHook([&](const ReportDocument& d) { out << d; });
+    SetPreviewsHidden(true);
+    auto* w = new TfrmYJ_Xmcx;
+    w->edBRXM00->setText("医冲销");
+    QTest::mouseClick(w->btnQuery, Qt::LeftButton);
+    ASSERT_EQ(w->OpenRows().size(), 1);
+    w->gridOpen->clearSelection();
+    w->DeclarationClick();
+    EXPECT_TRUE(out.isEmpty());
+    w->gridOpen->selectRow(0);
+    w->DeclarationClick();
+    ASSERT_EQ(out.size(), 1);
+    const QStringList texts = woPageTexts(out[0]);
+    for (const char* t : {"项目执行单遗失声明单", "医冲销", "血常规", "内科门诊", "陈医生", "医技科室负责人：", "收费员："})
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(t))) << t << " in " << texts.join(' ').toStdString();
+    if (qEnvironmentVariableIsSet("KAVREL_PRINT_OUT"))
+        out[0].pageImage(0, 100).save(qEnvironmentVariable("KAVREL_PRINT_OUT") + "/writeoff-declaration.png");
+    SetTemplateOutputHook({});
+    SetPreviewsHidden(false);
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // Both windows open from 费用管理(&L), once each.
