@@ -399,9 +399,18 @@ TEST_F(RailwayExchange, AWithdrawalItsRowsCannotTakeIsShown) {
                                  " where d.PWYXLH = '" + serial + "'"),
                   QStringLiteral("0|") + c.state);
     }
-    // the second: the desk let it go, so the next opening lists it
-    ASSERT_EQ(RailwaySchemeExchange::OpenRows().size(), 1);
-    EXPECT_EQ(RailwaySchemeExchange::OpenRows()[0].state, "6");
+    // the second: the desk let it go, so the next opening lists it, and clears its record without
+    // asking the scheme for a settlement it already gave back
+    const QList<TRailwayOpenRow> open = RailwaySchemeExchange::OpenRows();
+    ASSERT_EQ(open.size(), 1);
+    EXPECT_EQ(open[0].state, "6");
+    const qsizetype sent = simLines("hg-sim.log").size();
+    DialogHook::clear();
+    EXPECT_TRUE(RailwaySchemeExchange().WithdrawOpen(open[0])) << boxTexts().join('|').toStdString();
+    EXPECT_EQ(simLines("hg-sim.log").size(), sent) << "nothing more goes to the scheme";
+    EXPECT_EQ(testdb::scalar("select count(*) from SF_GTYBDJ where PWYXLH = '" + open[0].serial + "'"), "0");
+    EXPECT_EQ(testdb::scalar("select ZT0000 from SF_GTYBJL where JLID00 = " + QString::number(open[0].journalId)), "2");
+    EXPECT_TRUE(RailwaySchemeExchange::OpenRows().isEmpty());
 }
 
 // A final settlement answered with a zero total is not kept and is taken back at the scheme like
