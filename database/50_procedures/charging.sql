@@ -1202,14 +1202,17 @@ begin
                                                  v_pyyb->>'zfje'));
             end if;
             v_msg := ''; v_sys := '';
+            -- the documents the settlement step returns (SP_SF_JFJZB0_REG000's AD_TJDJH0 and AD_DJH000):
+            -- no fund document, the settlement is written without a fund part (a bind draws its own
+            -- for the fund's line), and the cash payment document
             case v_bind
                 when 'SP_SF_PYYBSF_BCREG0' then
                     call SP_SF_PYYBSF_BCREG0(v_brid, AD_JZDH00, AD_DJH000::text, v_pyyb->>'jzjlh', v_pyyb->>'jsywh',
-                                             nextval('SQ_SF_BRJFB0_DJH000'), (v_pyyb->>'sbzfje')::numeric, AD_JFDJH0,
+                                             0, (v_pyyb->>'sbzfje')::numeric, AD_JFDJH0,
                                              (v_pyyb->>'zfje')::numeric, v_msg, v_sys);
                 when 'SP_SF_PYJMYBSF_BCREG0' then
                     call SP_SF_PYJMYBSF_BCREG0(v_brid, AD_JZDH00, AD_DJH000::text, v_pyyb->>'jzjlh', v_pyyb->>'jsywh',
-                                               nextval('SQ_SF_BRJFB0_DJH000'), (v_pyyb->>'sbzfje')::numeric, AD_JFDJH0,
+                                               0, (v_pyyb->>'sbzfje')::numeric, AD_JFDJH0,
                                                (v_pyyb->>'zfje')::numeric, v_lines, v_msg, v_sys);
                 when 'SP_SF_GDYBSF00_BCREG0' then
                     -- the front server's settlement: its batch, the patient's and the fund's parts, the
@@ -1224,7 +1227,7 @@ begin
                                                AS_YHMSG0 => v_msg, AS_SYSMSG => v_sys);
                 when 'SP_SF_GTYBSF00_BCREG0' then
                     call SP_SF_GTYBSF00_BCREG0(v_brid, AD_JZDH00, AD_DJH000::text, v_pyyb->>'jzjlh', v_pyyb->>'jsywh',
-                                               nextval('SQ_SF_BRJFB0_DJH000'), (v_pyyb->>'sbzfje')::numeric, AD_JFDJH0,
+                                               0, (v_pyyb->>'sbzfje')::numeric, AD_JFDJH0,
                                                (v_pyyb->>'zfje')::numeric, v_lines, v_msg, v_sys);
             end case;
             perform kv_sf_check_step(v_bind, v_msg, v_sys);

@@ -34,8 +34,10 @@
 //                     "cancelled-registration JZJLH" (2003). Without a value in the scenario, 2001
 //                     answers a new JZJLH, 5001 and 2004 a new JSYWH; ZYZJE is the visit's uploaded
 //                     JE (5001) or the YBJS row's FYZE (2004) plus [f<no>] offset=, SBZFJE that
-//                     times fundratio= (default 0.6). With [ledger] known=1, 5002, 2006, 5001 and
-//                     2004 for a visit record not registered (or cancelled) are refused.
+//                     times fundratio= (default 0.6). With [ledger] known=1, 5002, 2006, 5001,
+//                     2004, 2010, 2005 and 2003 for a visit record not registered (or cancelled)
+//                     are refused. The settlements of 5001 and 2004 go on file too, so
+//                     [f2005] known=1 knows them.
 #include "platform/hnhisbridge/hnhisbridge_api.h"
 #include "platform/simkit/bridgesim.h"
 
@@ -235,17 +237,24 @@ bool handoverExchange(Instance& in, const std::string& number) {
     return true;
 }
 
+// With [ledger] known=1 the check and disease exchange's calls after the registration (and its
+// withdrawal) name a visit record the scheme holds; false (with the message) when not.
+bool ledgerKnows(Instance& in) {
+    static const char* const after[] = {"5002", "2006", "5001", "2004", "2010", "2005", "2003"};
+    if (in.sc.number("ledger", "known", 0) != 1) return true;
+    bool checked = false;
+    for (const char* f : after) checked = checked || in.funcno == f;
+    const std::string jzjlh = named(in, "JZJLH");
+    if (!checked || (!jzjlh.empty() && registered(jzjlh))) return true;
+    in.message = "就医登记号" + jzjlh + "不存在或已取消";
+    return false;
+}
+
 // The check and disease exchange: what the scheme books of a successful call, the answers it
-// makes up; false (with the message) when it refuses the call.
-bool exchange(Instance& in) {
+// makes up.
+void exchange(Instance& in) {
     const std::string f = in.funcno, sec = section(in);
     const std::string jzjlh = named(in, "JZJLH");
-    if ((f == "5002" || f == "2006" || f == "5001" || f == "2004") && in.sc.number("ledger", "known", 0) == 1) {
-        if (jzjlh.empty() || !registered(jzjlh)) {
-            in.message = "就医登记号" + jzjlh + "不存在或已取消";
-            return false;
-        }
-    }
     if (f == "2001") {
         const std::string no = in.sc.has(sec, "JZJLH") ? in.sc.text(sec, "JZJLH") : "PYJZ" + std::to_string(100001 + countOf("registered"));
         in.made["JZJLH"] = no;
@@ -267,8 +276,10 @@ bool exchange(Instance& in) {
         in.made["JSYWH"] = "PYJS" + std::to_string(200001 + countOf("settled"));
         in.made["ZYZJE"] = fenText(total);
         in.made["SBZFJE"] = fenText(std::llround(static_cast<double>(total) * ratio));
-        book("settled " + jzjlh + " " + in.sc.text(sec, "JSYWH", in.made["JSYWH"]) + " " + in.sc.text(sec, "ZYZJE", in.made["ZYZJE"]) +
-             " " + in.sc.text(sec, "SBZFJE", in.made["SBZFJE"]));
+        const std::string jsywh = in.sc.text(sec, "JSYWH", in.made["JSYWH"]), zyzje = in.sc.text(sec, "ZYZJE", in.made["ZYZJE"]);
+        book("settled " + jzjlh + " " + jsywh + " " + zyzje + " " + in.sc.text(sec, "SBZFJE", in.made["SBZFJE"]));
+        // on file for 2005 as the limited items' settlements are
+        if (!jsywh.empty()) keepSettlement(jsywh, jzjlh, zyzje);
     } else if (f == "2010") {
         book("cancelled-items " + jzjlh);
     } else if (f == "2005") {
@@ -277,7 +288,6 @@ bool exchange(Instance& in) {
     } else if (f == "2003") {
         book("cancelled-registration " + jzjlh);
     }
-    return true;
 }
 
 }  // namespace
@@ -367,6 +377,8 @@ HNHIS_EXPORT int RunInstance(int h) {
     int r = in->sc.number(section(*in), "run", 1);
     r = bridgesim::Step(in->sc, "run", r);
     in->message = r == 1 ? in->sc.text(section(*in), "msg", "交易成功") : bridgesim::FailMessage(in->sc, "RunInstance");
+    // a refused call changes nothing on file
+    if (r == 1 && !ledgerKnows(*in)) r = 0;
     if (r == 1 && in->funcno == "2018") {
         const std::string sec = section(*in);
         const long long n = static_cast<long long>(settlements().size()) + 1;
@@ -401,7 +413,7 @@ HNHIS_EXPORT int RunInstance(int h) {
             in->message = "结算业务号" + jsywh + "不存在";
         }
     }
-    if (r == 1 && !exchange(*in)) r = 0;
+    if (r == 1) exchange(*in);
     if (r == 1 && !handoverExchange(*in, in->sc.text(section(*in), "JJYWH", in->made["JJYWH"]))) r = 0;
     journal("RunInstance " + std::to_string(h) + " FUNCNO=" + in->funcno + " rows=" + std::to_string(in->rows) + " -> " +
             std::to_string(r));
