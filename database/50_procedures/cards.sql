@@ -101,9 +101,10 @@ end $$;
 CALL kv_grant('SP_IC_ICKRK0', 'definer');
 
 -- SP_YJ_GETBRXX: a visit's header data for the medical-technology windows. Called with a number
--- and its kind (PZYHGHH, PMZZYBZ '0' registration number, '1' inpatient number) or with a patient
--- id alone (then the patient's latest registration). An unknown visit or patient is raised; on
--- return the three in/out parameters hold the visit's number, kind and patient.
+-- and its kind (PZYHGHH, PMZZYBZ '0' registration number, '1' inpatient number: the stay, its
+-- department and bed) or with a patient id alone (then the patient's latest registration). An
+-- unknown visit or patient is raised; on return the three in/out parameters hold the visit's
+-- number, kind and patient.
 create procedure SP_YJ_GETBRXX(
     inout PBRID00 numeric, inout PMZZYBZ text, inout PZYHGHH text,
     inout PZYGHID numeric default null, inout PXM0000 text default null, inout PXB0000 text default null,
@@ -119,11 +120,23 @@ declare
     v_pat  record;
     v_born date;
 begin
-    if v_no <> '' then
-        if v_kind <> '0' then
+    if v_no <> '' and v_kind = '1' then
+        -- an inpatient stay by its number
+        select z.ZYID00 as GHID00, z.ZYH000 as GHH000, z.BRID00, d.BMMC00, z.CH0000 into v_reg
+          from ZY_BRXXB0 z left join BM_BMBM00 d on d.BMBH00 = z.DQKS00
+         where z.ZYH000 = v_no;
+        if not found then
             perform kv_raise('住院号' || v_no || '不存在');
         end if;
-        select r.GHID00, r.GHH000, r.BRID00, d.BMMC00 into v_reg
+        if PBRID00 is not null and PBRID00 <> 0 and PBRID00 <> v_reg.BRID00 then
+            perform kv_raise('住院号' || v_no || '不是该病人的住院号');
+        end if;
+        PBRID00 := v_reg.BRID00;
+    elsif v_no <> '' then
+        if v_kind <> '0' then
+            perform kv_raise('挂号号' || v_no || '不存在');
+        end if;
+        select r.GHID00, r.GHH000, r.BRID00, d.BMMC00, null::varchar as CH0000 into v_reg
           from SF_BRXXB0 r left join BM_BMBM00 d on d.BMBH00 = r.GHKS00
          where r.GHH000 = v_no;
         if not found then
@@ -136,7 +149,8 @@ begin
     elsif PBRID00 is null or PBRID00 = 0 then
         perform kv_raise('请输入挂号号或读卡');
     else
-        select r.GHID00, r.GHH000, r.BRID00, d.BMMC00 into v_reg
+        v_kind := '0';
+        select r.GHID00, r.GHH000, r.BRID00, d.BMMC00, null::varchar as CH0000 into v_reg
           from SF_BRXXB0 r left join BM_BMBM00 d on d.BMBH00 = r.GHKS00
          where r.BRID00 = PBRID00
          order by r.GHID00 desc limit 1;
@@ -151,13 +165,13 @@ begin
         perform kv_raise('病人ID' || PBRID00 || '不存在');
     end if;
 
-    PMZZYBZ := '0';
+    PMZZYBZ := v_kind;
     PZYHGHH := v_reg.GHH000;
     PZYGHID := coalesce(v_reg.GHID00, 0);
     PKSMC00 := v_reg.BMMC00;
     PXM0000 := v_pat.BRXM00;
     PXB0000 := v_pat.BRXB00;
-    PCH0000 := null;
+    PCH0000 := v_reg.CH0000;
     PYBLB00 := v_pat.YBLB00;
     PYBBRLB := v_pat.YBLB00;
     PFBBH00 := v_pat.FBBH00::text;

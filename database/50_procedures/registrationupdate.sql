@@ -33,13 +33,20 @@ begin
          where c.GHH000 = v_ghh
            and ((m.ypzsl0 > 0 and c.CFZT00 not in ('0', '3', '4')) or (m.ypzsl0 < 0 and c.CFZT00 <> '3'))
          group by m.YPNM00 having sum(m.ypzsl0) > 0) d;
-    select count(*) into unreversed_orders
-      from YJ_YW0000 o
-     where o.ZYHGHH = v_ghh and o.MZZYBZ = '0' and o.CXDJH0 is null and o.XMZT00 not in ('0', '1', '6')
-       and not exists (select 1 from YJ_YW0000 x where x.CXDJH0 = o.YJDJH0 and x.XMZT00 <> '6');
+    -- per item, what was carried out (positive, past '0', '1', '6') less what reversal rows took
+    -- back (negative, not voided): a write-off of part of an order leaves the rest standing
+    select count(*) into unreversed_orders from (
+        select coalesce(o.ZLXMID, -1)
+          from YJ_YW0000 o
+         where o.ZYHGHH = v_ghh and o.MZZYBZ = '0'
+           and ((coalesce(o.CXDJH0, 0) = 0 and o.SL0000 > 0 and o.XMZT00 not in ('0', '1', '6'))
+                or (coalesce(o.CXDJH0, 0) <> 0 and o.XMZT00 <> '6'))
+         group by coalesce(o.ZLXMID, -1)
+        having sum(case when coalesce(o.CXDJH0, 0) = 0 then o.SL0000 else -abs(o.SL0000) end) > 0) r;
     select count(*) into unbilled_orders
       from YJ_YW0000 o
-     where o.ZYHGHH = v_ghh and o.MZZYBZ = '0' and o.CXDJH0 is null and o.SFDJH0 = 0 and o.XMZT00 in ('0', '1');
+     where o.ZYHGHH = v_ghh and o.MZZYBZ = '0' and coalesce(o.CXDJH0, 0) = 0 and o.SFDJH0 = 0
+       and o.XMZT00 in ('0', '1') and o.SL0000 > 0;
     select count(*), string_agg(concat('处方流水号:', c.CFLSH0, '正在其他收费窗口(', h.ws, ')收费'), ';')
              filter (where h.ws is not null)
       into unbilled_prescriptions, held_elsewhere
@@ -179,7 +186,8 @@ begin
     end if;
     -- the unbilled ones as they stand under the locks: a charge that came first keeps its own
     update YJ_YW0000 set XMZT00 = '6'
-     where ZYHGHH = v_ghh and MZZYBZ = '0' and CXDJH0 is null and SFDJH0 = 0 and XMZT00 in ('0', '1');
+     where ZYHGHH = v_ghh and MZZYBZ = '0' and coalesce(CXDJH0, 0) = 0 and SFDJH0 = 0 and XMZT00 in ('0', '1')
+       and SL0000 > 0;
     update YF_MZCF00 c set CFZT00 = '3'
      where c.GHH000 = v_ghh and c.DJH000 = 0 and c.BCCFH0 is null and c.CFZT00 in ('0', '4')
        and (select coalesce(sum(m.LSDJ00 * m.ypzsl0), 0) from YF_MZCFMX m where m.CFLSH0 = c.CFLSH0) > 0;

@@ -586,8 +586,8 @@ void TfrmMZSF_MZYJJ0_Reg000::ckWJZClick() {
                  "   and y.XMZT00 = '1' and y.GHH000 in %1) as YJ,"
                  " (select coalesce(sum(round(m.YPZSL0 * m.LSDJ00, 2) * m.ZFBL00), 0) from YF_MZCFMX m join YF_MZCF00 c"
                  "   on c.CFLSH0 = m.CFLSH0 where c.BCCFH0 is null and c.CFZT00 = '0' and c.GHH000 in %1) as CFZF,"
-                 " (select coalesce(sum(y.ZFJE00), 0) from YJ_YWJJ00 y where y.CXDJH0 is null and y.SFDJH0 = 0"
-                 "   and y.XMZT00 = '1' and y.GHH000 in %1) as YJZF")
+                 " (select coalesce(sum(y.ZFJE00), 0) from YJ_YWJJ00 y join YJ_YW0000 o on o.YJDJH0 = y.YJDJH0"
+                 "   where o.CXDJH0 is null and o.SFDJH0 = 0 and o.XMZT00 = '1' and o.ZYHGHH in %1) as YJZF")
                  .arg(visits));
     q.Bind(QStringLiteral("brid"), values_.PatientId);
     q.Open();

@@ -416,8 +416,8 @@ void TfrmMZSF_FYXX00_REG000::RunOrderWindow(const QString& className, bool maint
     for (int i = 301; i <= 600; ++i)
         if (!model_.DocumentSlots[i].trimmed().isEmpty()) slotList += QStringLiteral(" , ") + model_.DocumentSlots[i].trimmed();
     const QString regNo = Edit(QStringLiteral("edMZH000"))->text().trimmed();
-    dialog->setProperty("SlotList", slotList);
-    dialog->setProperty("DeptId", Edit(QStringLiteral("edGHKS01"))->text().trimmed());
+    dialog->setProperty("HeldOrders", slotList);
+    dialog->setProperty("VisitDeptNo", Edit(QStringLiteral("edGHKS01"))->text().trimmed());
     if (maintenance) {
         const QDate today = AppClock::now().date();
         dialog->setProperty("DTPFrom", today.addDays(-LoadedParameters.SF_YJXMYXTS));
@@ -431,7 +431,7 @@ void TfrmMZSF_FYXX00_REG000::RunOrderWindow(const QString& className, bool maint
         QMetaObject::invokeMethod(dialog, "UMEdtZYHGHHKeyDown", Q_ARG(int, int(Qt::Key_Return)));
     }
     if (RunModal(*dialog) == QDialog::Accepted) {
-        const QStringList result = dialog->property("ResultSlots").toStringList();
+        const QStringList result = dialog->property("ReturnedOrders").toStringList();
         for (int i = 1; i <= 200; ++i) model_.DocumentSlots[600 + i] = result.value(i - 1).trimmed();
         for (int i = 601; i <= 800; ++i)
             if (!model_.DocumentSlots[i].isEmpty()) ImportDocument(model_.DocumentSlots[i], QStringLiteral("1"));

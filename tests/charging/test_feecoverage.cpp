@@ -186,8 +186,8 @@ protected:
         QApplication::processEvents();
         for (QPointer<TfrmMZSF_FYXX00_REG000>& w : windows_)
             if (w) delete w.data();
-        UnregisterWindowClass("TfrmYJ_xmsq");
-        UnregisterWindowClass("TfrmYJ_xmwh");
+        // only the stand-ins: the medical-technology desk's own windows stay registered
+        for (const QString& c : standIns_) UnregisterWindowClass(c);
         SetUserPasswordVerifier({});
         LoadedParameters = saved_;
         LoginSession = savedSession_;
@@ -196,6 +196,12 @@ protected:
         restoreDemoDocuments();
         DbTest::TearDown();
     }
+    // A test's own window in place of an order window, until the test ends.
+    void registerStandIn(const QString& className, WindowFactory factory) {
+        RegisterWindowClass(className, std::move(factory));
+        standIns_ << className;
+    }
+    QStringList standIns_;
     // 刘一's visit (or another demo patient's visit of the same number) loaded in cash.
     TfrmMZSF_FYXX00_REG000* open(const QString& feeClassNo = "1", const QString& feeClassName = "自费",
                                  const QString& cover = "(自费)自费", qint64 patient = 9701, const QString& name = "刘一") {
@@ -636,10 +642,10 @@ TEST_F(Coverage, ProxyOrdersNeedTheOrderWindowAndBringItsOrdersIn) {
     TfrmMZSF_FYXX00_REG000* w = open();
     auto* proxy = w->findChild<QPushButton*>("btnYJDL");
     ASSERT_TRUE(proxy->isVisibleTo(w));
-    EXPECT_FALSE(proxy->isEnabled());  // the medical-technology desk's window is not installed
-    EXPECT_FALSE(w->findChild<QPushButton*>("btnYJXG")->isEnabled());
+    EXPECT_TRUE(proxy->isEnabled());  // both order windows are installed
+    EXPECT_TRUE(w->findChild<QPushButton*>("btnYJXG")->isEnabled());
 
-    RegisterWindowClass("TfrmYJ_xmsq", [](const TWindowRequest&) {
+    registerStandIn("TfrmYJ_xmsq", [](const TWindowRequest&) {
         auto* d = new OrderEntryStandIn;
         new QLineEdit(d);
         d->findChild<QLineEdit*>()->setObjectName("UMEdtZYHGHH");
@@ -651,9 +657,9 @@ TEST_F(Coverage, ProxyOrdersNeedTheOrderWindowAndBringItsOrdersIn) {
     ASSERT_TRUE(laterProxy->isEnabled());
     QString slotList, dept;
     DialogHook::pushDriver([&](QWidget* d) {
-        slotList = d->property("SlotList").toString();
-        dept = d->property("DeptId").toString();
-        d->setProperty("ResultSlots", QStringList{"7000301"});
+        slotList = d->property("HeldOrders").toString();
+        dept = d->property("VisitDeptNo").toString();
+        d->setProperty("ReturnedOrders", QStringList{"7000301"});
         static_cast<QDialog*>(d)->accept();
     });
     later->Grid()->setFocus();
@@ -674,7 +680,7 @@ TEST_F(Coverage, ProxyOrdersNeedTheOrderWindowAndBringItsOrdersIn) {
 
 TEST_F(Coverage, TheOrderWindowIsToldTheVisit) {
     LoadedParameters.SF_SFYXSFCDLYJXM = "Y";
-    RegisterWindowClass("TfrmYJ_xmsq", [](const TWindowRequest&) {
+    registerStandIn("TfrmYJ_xmsq", [](const TWindowRequest&) {
         auto* d = new OrderEntryStandIn;
         (new QLineEdit(d))->setObjectName("UMEdtZYHGHH");
         g_lastStandIn = d;
@@ -698,7 +704,7 @@ TEST_F(Coverage, TheOrderWindowIsToldTheVisit) {
     // The maintenance window lists the orders of the last SF_YJXMYXTS days; an account visit's
     // patient is identified by the card.
     LoadedParameters.SF_YJXMYXTS = 7;
-    RegisterWindowClass("TfrmYJ_xmwh", [](const TWindowRequest&) { return new OrderEntryStandIn; });
+    registerStandIn("TfrmYJ_xmwh", [](const TWindowRequest&) { return new OrderEntryStandIn; });
     w->UpdateOrderButtons();
     ASSERT_TRUE(w->findChild<QPushButton*>("btnYJXG")->isEnabled());
     w->VisitAccountCategory = 1;

@@ -206,6 +206,19 @@ bool registered(const std::string& jzjlh) {
     return on;
 }
 
+// With [ledger] known=1 the check and disease exchange's calls after the registration (and its
+// withdrawal) name a visit record the scheme holds; false (with the message) when not.
+bool ledgerKnows(Instance& in) {
+    static const char* const after[] = {"5002", "2006", "5001", "2004", "2010", "2005", "2003"};
+    if (in.sc.number("ledger", "known", 0) != 1) return true;
+    bool checked = false;
+    for (const char* f : after) checked = checked || in.funcno == f;
+    const std::string jzjlh = named(in, "JZJLH");
+    if (!checked || (!jzjlh.empty() && registered(jzjlh))) return true;
+    in.message = "就医登记号" + jzjlh + "不存在或已取消";
+    return false;
+}
+
 // "held", "cancelled" or "" for a hand-over number the ledger has never made.
 std::string handoverState(const std::string& no) {
     std::string state;
@@ -235,19 +248,6 @@ bool handoverExchange(Instance& in, const std::string& number) {
     }
     if (f == "2204") book("cancelled-handover " + no);
     return true;
-}
-
-// With [ledger] known=1 the check and disease exchange's calls after the registration (and its
-// withdrawal) name a visit record the scheme holds; false (with the message) when not.
-bool ledgerKnows(Instance& in) {
-    static const char* const after[] = {"5002", "2006", "5001", "2004", "2010", "2005", "2003"};
-    if (in.sc.number("ledger", "known", 0) != 1) return true;
-    bool checked = false;
-    for (const char* f : after) checked = checked || in.funcno == f;
-    const std::string jzjlh = named(in, "JZJLH");
-    if (!checked || (!jzjlh.empty() && registered(jzjlh))) return true;
-    in.message = "就医登记号" + jzjlh + "不存在或已取消";
-    return false;
 }
 
 // The check and disease exchange: what the scheme books of a successful call, the answers it
