@@ -1,5 +1,5 @@
 // The employee scheme's settlement lists over a year of 100,000 records (one in twenty reversed,
-// a third special items): the settlement query and the check slip window, each by a month's dates
+// a third particular items): the settlement query and the check slip window, each by a month's dates
 // and by a visit number, from "查 询" to the filled grid, beside the bare indexed SELECT.
 //   employeesettlements_bench [--records N] [--rounds N]
 #include "benchcluster.h"

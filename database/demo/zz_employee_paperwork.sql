@@ -6,7 +6,7 @@ select 'SFY', '4', m.MKDM00 from XT_XTMK00 m
    and not exists (select 1 from XT_ZBQX00 z where z.ZBDM00 = 'SFY' and z.XTDM00 = '4' and z.MKDM00 = m.MKDM00);
 
 -- Two months of charged employee settlements (patients of their own, 98571-98573, on days before
--- today): checks of class "9" (special items) and "1" (radiotherapy and chemotherapy), a limited-items
+-- today): checks of class "9" (particular items) and "1" (radiotherapy and chemotherapy), a limited-items
 -- visit (class 13) the slip windows leave out, one charged and then reversed.
 insert into SF_PYYBDJ (JZDH00, PJZJLH, CXZT00, BRID00, BRXM00, PYWLSH, PTZSPH, PBZDM0, PJSYWH, JZLB00, GMSFZH, JCXMLB,
                        PZJE00, SBZFJE, ZFJE00, TJRQ00, TJSJ00, SKR000, SKRXM0, ZGLB00, YBKH00)
@@ -37,3 +37,17 @@ insert into SF_FHXMMX (JJYWH, XH, ZGXM, SFZHM, ZGLB, JZJLH, CYZD, BZDM, YLFZE, Z
     ('PYFH202610', 1, '林放疗', '440126196804120051', '1', 'PYJZ9857101', '恶性肿瘤(放化疗)', 'MT004', 860.00, 0, 0, 172.00, 688.00, 0, 0, 688.00),
     ('PYFH202610', 2, '林放疗', '440126196804120051', '1', 'PYJZ9857102', '恶性肿瘤(放化疗)', 'MT004', 640.00, 0, 0, 128.00, 512.00, 0, 0, 512.00),
     ('PYFH202610', 3, '黄门特', '440126195909200062', '2', 'PYJZ9857103', '高血压', 'MT001', 210.00, 0, 0, 63.00, 147.00, 0, 0, 147.00);
+
+-- The charges behind the particular-item settlements the slip windows reprint: each settlement with
+-- its invoice, on the day of its record, so the slip shows its 结算日期 and 发票号.
+insert into SF_JZB000 (JZDH00, PJH000, BRID00, JZRQ00, JZSJ00, CZY000, JZY000, CZYXM0, CXJZDH, YBDJH0, HJJE00, FBBH00,
+                       ZFJE00, XJFKJE, TCJJZF, GRZHZF, JFLBMC, SFYB00)
+select y.JZDH00, y.JZDH00, y.BRID00, y.TJRQ00, y.TJSJ00, 1, 1, '演示收费员', 0, y.PJSYWH, y.PZJE00, 97, y.ZFJE00, y.ZFJE00,
+       y.SBZFJE, 0, '现金', 'Y'
+  from SF_PYYBDJ y where y.JZDH00 in (9857101, 9857102, 9857103, 9857105);
+insert into SF_PJSYQK (PJH000, PLBH00, XJJE00, FZPJH0, PJXH00, BRID00, BRZJE0, ZFJE00, XJFKJE, TCJJZF, CZY000, CZYXM0,
+                       SFDY00, PJZT00, XM0000, XB0000, XSRQ00, DYRQ00, DYSJ00, FPDYRQ, FPDYSJ, PLMC00)
+select y.JZDH00, 1, y.ZFJE00, y.JZDH00, '0' || y.JZDH00, y.BRID00, y.PZJE00, y.ZFJE00, y.ZFJE00, y.SBZFJE, 1, '演示收费员',
+       'Y', '0', y.BRXM00, case y.BRID00 when 98572 then '女' else '男' end, y.TJRQ00, y.TJRQ00, y.TJSJ00, y.TJRQ00, y.TJSJ00,
+       '门诊发票'
+  from SF_PYYBDJ y where y.JZDH00 in (9857101, 9857102, 9857103, 9857105);

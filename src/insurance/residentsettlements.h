@@ -1,6 +1,6 @@
 #pragma once
 // The residents' scheme's charged settlements at this hospital, listed by day or by the scheme's
-// visit number, and what the scheme holds for one of them (4006); the special-item slips of the
+// visit number, and what the scheme holds for one of them (4006); the particular-item slips of the
 // employee scheme's records reprinted under the residents' menu.
 #include "insurance/settlementqueries.h"
 

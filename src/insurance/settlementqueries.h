@@ -1,7 +1,7 @@
 #pragma once
 // The district schemes' charged settlements looked back at: a query window that lists this
 // hospital's records by day or by the scheme's visit number and asks the scheme what it holds for
-// one (4006), and a slip window that lists the employee scheme's special-item settlements and
+// one (4006), and a slip window that lists the employee scheme's particular-item settlements and
 // reprints a settlement slip. Each window is a declaration of one of the two.
 #include "foundation/ui/basewindows.h"
 #include "insurance/handover.h"

@@ -274,4 +274,59 @@ TEST_F(CheckHandover, ACancelTheSchemeAcceptedIsNotTakenForALiveHandover) {
               "0");
 }
 
+// The faults mended on the employee bridge too: a 2201 reply without a number leaves the pending
+// hand-over listed and asks 8410 nothing; the third of five detail rows failing stores nothing of
+// the fetch; a local delete failing after 2204 is reported, listed as cancelled at the scheme and
+// retried without asking the scheme again.
+TEST_F(CheckHandover, TheMendedFaultsHoldOnTheEmployeeBridge) {
+    scenario(QStringLiteral("[f2201]\nJJYWH="));
+    {
+        TfrmMZSF_FHXMFYHZXX w;
+        request(w);
+        EXPECT_TRUE(boxes().join('|').contains("医保返回的交接业务号为空!")) << boxes().join('|').toStdString();
+        EXPECT_EQ(q("select count(*) || ',' || count(JJYWH) || ',' || min(ZT0000) from SF_PYJJXX where JZLB00 = '22'"), "1,0,P");
+        EXPECT_TRUE(runs("8410").isEmpty());
+        ASSERT_EQ(w.qryJJYWH->RecordCount(), 1);
+        EXPECT_EQ(w.qryJJYWH->DisplayText(0, "ZTMC00"), "等待医保返回");
+    }
+    clearTables();
+    DialogHook::clear();
+    scenario(QStringLiteral("[f2201]\nJJYWH=PYFH202611\n[f8410.2]\nDS_FHMX.5=JJYWH=|XH=5|ZGXM=陈放疗|SFZHM=440126197001010099|ZGLB=1"
+                            "|JZJLH=PYJZ9857199|CYZD=恶性肿瘤(放化疗)|BZDM=MT004|YLFZE=10.00|ZFJE=0|QFJE=0|JBYLFDZF=2.00"
+                            "|JBYLTCZF=8.00|BCYLFDZF=0|BCYLTCZF=0|TCJZJE=8.00"));
+    testdb::exec("create function kvt_check_third_row() returns trigger language plpgsql as $$"
+                 " begin if new.XH = 3 then raise exception 'disk full'; end if; return new; end $$;"
+                 "create trigger kvt_check_third_row before insert on SF_FHXMMX for each row execute function kvt_check_third_row()");
+    TfrmMZSF_FHXMFYHZXX w;
+    request(w);
+    testdb::exec("drop trigger kvt_check_third_row on SF_FHXMMX; drop function kvt_check_third_row()");
+    EXPECT_TRUE(boxes().contains("生成医疗费用明细表时出错：disk full")) << boxes().join('|').toStdString();
+    EXPECT_EQ(q("select (select count(*) from SF_FHXMHZ) + (select count(*) from SF_FHXMMX)"), "0");
+    ASSERT_EQ(w.qryJJYWH->RecordCount(), 1);
+    EXPECT_EQ(w.qryJJYWH->DisplayText(0, "ZTMC00"), "未取得汇总");
+    DialogHook::clear();
+    w.btnSBBMXB->click();
+    EXPECT_EQ(boxes(), QStringList{"重新生成放化疗检查费用汇总信息成功!"});
+    EXPECT_EQ(q("select (select count(*) from SF_FHXMHZ) || '/' || (select count(*) from SF_FHXMMX)"), "2/5");
+
+    testdb::exec("create function kvt_check_keep_rows() returns trigger language plpgsql as $$"
+                 " begin raise exception 'connection lost'; end $$;"
+                 "create trigger kvt_check_keep_rows before delete on SF_FHXMMX for each row execute function kvt_check_keep_rows()");
+    DialogHook::clear();
+    w.btnCXJJYWH->click();
+    testdb::exec("drop trigger kvt_check_keep_rows on SF_FHXMMX; drop function kvt_check_keep_rows()");
+    EXPECT_TRUE(boxes().join('|').contains("医保已取消交接业务号PYFH202611,本地记录删除失败")) << boxes().join('|').toStdString();
+    EXPECT_FALSE(boxes().contains("取消费用汇总统计成功！"));
+    EXPECT_EQ(q("select ZT0000 || (select count(*) from SF_FHXMMX) from SF_PYJJXX where JZLB00 = '22'"), "C5");
+    ASSERT_EQ(w.qryJJYWH->RecordCount(), 1);
+    EXPECT_EQ(w.qryJJYWH->DisplayText(0, "ZTMC00"), "医保已取消");
+    DialogHook::clear();
+    w.btnCXJJYWH->click();
+    EXPECT_EQ(boxes(), QStringList{"取消费用汇总统计成功！"});
+    EXPECT_EQ(runs("2204").size(), 1);
+    EXPECT_EQ(q("select (select count(*) from SF_PYJJXX where JZLB00 = '22') + (select count(*) from SF_FHXMHZ) +"
+                " (select count(*) from SF_FHXMMX)"),
+              "0");
+}
+
 }  // namespace test_checkhandovers

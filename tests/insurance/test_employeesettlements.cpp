@@ -1,5 +1,5 @@
 // The employee scheme's settlement query (every class, the scheme's answer through the employee
-// bridge) and the two slip windows over its special-item records: listed by day or by the scheme's
+// bridge) and the two slip windows over its particular-item records: listed by day or by the scheme's
 // visit number, the slip previewed through the scheme's procedure with the template each window
 // chooses, the procedure's refusal shown and nothing printed; every paperwork window from its menu.
 #include "employeebridgefixture.h"
@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTextEdit>
 #include <gtest/gtest.h>
 #include <memory>
@@ -55,7 +56,7 @@ protected:
         AddPdfPrinter(QStringLiteral("结算单查询打印机"), slipPdf_);
         SetTemplatePreviewShower(&slipPrinted);
         testdb::exec("delete from SF_PYYBDJ");
-        // over two days: checks of class 1 and 9 (special items), a limited-items visit (13), one
+        // over two days: checks of class 1 and 9 (particular items), a limited-items visit (13), one
         // reversed and one only submitted
         testdb::exec("insert into SF_PYYBDJ (JZDH00, PJZJLH, CXZT00, BRID00, BRXM00, PYWLSH, PTZSPH, PBZDM0, PJSYWH, JZLB00,"
                      " GMSFZH, JCXMLB, PZJE00, SBZFJE, ZFJE00, TJRQ00, TJSJ00) values"
@@ -155,10 +156,10 @@ TEST_F(EmployeeSettlements, TheSchemesAnswerComesThroughTheEmployeeBridge) {
     EXPECT_TRUE(w.redt1->toPlainText().isEmpty());
 }
 
-// Both slip windows list the charged special items only, by day, name and visit; the print button
+// Both slip windows list the charged particular items only, by day, name and visit; the print button
 // follows the list; a slip goes through the scheme's procedure (counted) and previews with the
 // scheme's template; the procedure's refusal is shown and nothing printed.
-TEST_F(EmployeeSettlements, TheSlipWindowsListSpecialItemsAndPrintTheSlip) {
+TEST_F(EmployeeSettlements, TheSlipWindowsListParticularItemsAndPrintTheSlip) {
     TfrmMZSF_PYJMYBJSD residents;
     EXPECT_EQ(residents.windowTitle(), "番禺(居民)医保结算单");
     TfrmMZSF_FHLJCYBJSD checks;
@@ -234,6 +235,65 @@ TEST_F(EmployeeSettlements, ACheckSlipOfClassNineTakesItsOwnTemplateOnceNamed) {
     }
     // compared as stored: a class with blanks is not "9"
     EXPECT_EQ(employeesettlements::CheckSlipTemplate(" 9"), QString());
+}
+
+// The demo's check slips a new user is told to reprint carry their charge: the slip shows the
+// settlement's day and its invoice number beside the scheme's figures.
+class EmployeeDemoSlips : public employee_bridge_fixture::EmployeeBridgeTest {
+protected:
+    void SetUp() override {
+        EmployeeBridgeTest::SetUp();
+        kept_ = std::make_unique<testdb::KeptTables>(QStringList{"SF_PYYBDJ"});  // the print count
+        savedParameters_ = LoadedParameters;
+        g_slipTemplates.clear();
+        slipPdf_ = tmp_.path() + "/demo-slip.pdf";
+        AddPdfPrinter(QStringLiteral("结算单查询打印机"), slipPdf_);
+        SetTemplatePreviewShower(&slipPrinted);
+    }
+    void TearDown() override {
+        SetTemplatePreviewShower(nullptr);
+        LoadedParameters = savedParameters_;
+        kept_.reset();
+        EmployeeBridgeTest::TearDown();
+    }
+    TempFolder tmp_;
+    QString slipPdf_;
+    TLoadedParameters savedParameters_;
+    std::unique_ptr<testdb::KeptTables> kept_;
+};
+
+TEST_F(EmployeeDemoSlips, TheDemoSlipsShowTheirSettlementDayAndInvoice) {
+    LoadedParameters.SF_HFLJCYBJSDZDY = QStringLiteral("0");
+    LoadedParameters.SF_PYMTJSDZDY = QStringLiteral("0");
+    TfrmMZSF_FHLJCYBJSD w;
+    w.dtpFrom->setDate(QDate::currentDate().addMonths(-2));
+    w.btnCX->click();
+    QStringList listed;
+    for (int i = 0; i < w.qryPY->RecordCount(); ++i) listed << w.qryPY->DisplayText(i, "PJZJLH");
+    for (const char* visit : {"PYJZ9857101", "PYJZ9857102", "PYJZ9857103", "PYJZ9857105"})
+        EXPECT_TRUE(listed.contains(QLatin1String(visit))) << visit << " " << listed.join(' ').toStdString();
+    for (const char* visit : {"PYJZ9857101", "PYJZ9857103"}) {
+        SCOPED_TRACE(visit);
+        w.edtJZJLH->setText(QString::fromLatin1(visit));
+        w.btnCX->click();
+        ASSERT_EQ(w.qryPY->RecordCount(), 1);
+        const QString jzdh = w.qryPY->DisplayText(0, "JZDH00");
+        QFile::remove(slipPdf_);
+        g_slipTemplates.clear();
+        w.btnPrint->click();
+        EXPECT_TRUE(boxes().isEmpty()) << boxes().join('|').toStdString();
+        EXPECT_EQ(g_slipTemplates, QList<int>{7302});
+        const QString slip = pdfText(slipPdf_);
+        const QString day = q("select JZRQ00 from SF_JZB000 where JZDH00 = " + jzdh);
+        EXPECT_EQ(day, w.qryPY->DisplayText(0, "TJRQ00"));
+        // each label with its value beside it
+        EXPECT_TRUE(slip.contains(QRegularExpression("结算日期：\\s*" + day))) << slip.toStdString();
+        EXPECT_TRUE(slip.contains(QRegularExpression("发票号：\\s*0" + jzdh))) << slip.toStdString();
+        if (QLatin1String(visit) == QLatin1String("PYJZ9857103")) {
+            QFile::remove("/tmp/rc85-demo-slip.pdf");
+            QFile::copy(slipPdf_, "/tmp/rc85-demo-slip.pdf");
+        }
+    }
 }
 
 // Each window of the employee paperwork opens from its entry of the main menu, a new one each time.
