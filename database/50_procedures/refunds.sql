@@ -437,7 +437,7 @@ begin
     select AD_NEWDJH, m.XMBH00, v_share, v_xh, 1, 'C', m.XMMC00, v_share, 1, v_share, '0', m.FPXMID
       from SF_FYMX00 m join SF_BRFY00 f on f.DJH000 = m.DJH000
      where f.JZDH00 = AD_JZDH00 and m.XMBH00 = v_item::integer
-     order by m.MXID00 limit 1;
+     order by m.DJH000, m.XH0000, m.MXID00 limit 1;
 end $$;
 CALL kv_grant('SP_SF_TJTKDZ_TKREG0', 'definer');
 

@@ -190,26 +190,37 @@ TVisitListQuery BuildVisitListQuery(const TVisitSearchConditions& c) {
     // The list reads what it shows and what a choice needs (the chosen visit is read again whole
     // before its window opens): the view's other names and its two sums over the fee documents, a
     // look-up each for every listed row, stay unread. The department, class and fee-class names
-    // come from one join each over the list (by their dictionaries' keys, as the view names them)
-    // instead of a look-up per row; the registering operator's name stays the view's, whose
-    // employee look-up runs only for a registration that stored none.
+    // come by their dictionaries' keys, as the view names them: for the long list of a record-number
+    // prefix from one keyed map of each dictionary, built once per search (a join the planner
+    // orders for the one row it expects loops over the dictionary for every listed row); for the
+    // few rows of the other searches from one join each, which costs less than building the maps.
+    // The registering operator's name stays the view's, whose employee look-up runs only for a
+    // registration that stored none.
+    const bool longList = !c.recordNoPrefix.isEmpty();
     QString columns = QStringLiteral("v.GHID00, v.BRID00, v.LBBH00, v.YBGHH0, v.FBBH00");
     for (const auto& column : kListColumns) {
         const QLatin1String field(column.field);
-        if (field == QLatin1String("GHKSMC")) columns += QStringLiteral(", kv_d.BMMC00 as GHKSMC");
-        else if (field == QLatin1String("GHLBMC")) columns += QStringLiteral(", kv_l.LBMC00 as GHLBMC");
-        else if (field == QLatin1String("FBMC00")) columns += QStringLiteral(", kv_f.FBMC00 as FBMC00");
+        if (field == QLatin1String("GHKSMC"))
+            columns += longList ? QStringLiteral(", (select jsonb_object_agg(d.BMBH00, d.BMMC00) from BM_BMBM00 d) ->> v.GHKS00::text as GHKSMC")
+                                : QStringLiteral(", kv_d.BMMC00 as GHKSMC");
+        else if (field == QLatin1String("GHLBMC"))
+            columns += longList ? QStringLiteral(", (select jsonb_object_agg(l.LBBH00, l.LBMC00) from BM_GHLBB0 l) ->> v.GHLB00 as GHLBMC")
+                                : QStringLiteral(", kv_l.LBMC00 as GHLBMC");
+        else if (field == QLatin1String("FBMC00"))
+            columns += longList ? QStringLiteral(", (select jsonb_object_agg(f.FBBH00, f.FBMC00) from BM_BRFBB0 f) ->> v.FBBH00::text as FBMC00")
+                                : QStringLiteral(", kv_f.FBMC00 as FBMC00");
         else columns += QStringLiteral(", v.") + field;
     }
+    const QString names = longList ? QString()
+                                   : QStringLiteral(" left join BM_BMBM00 kv_d on kv_d.BMBH00 = v.GHKS00"
+                                                    " left join BM_GHLBB0 kv_l on kv_l.LBBH00::text = v.GHLB00"
+                                                    " left join BM_BRFBB0 kv_f on kv_f.FBBH00 = v.FBBH00");
     // One text per set of filled conditions, each prepared once on the session and its plan kept.
     q.sql = QStringLiteral("select ") + columns +
             QStringLiteral(", coalesce(w.NWJZ00, 0) as SFYJCF,"
                            " case when v.YBGHH0 <> '0' and coalesce(w.NWJZ00, 0) = 0 then 1 else 0 end as HSBZ00"
-                           " from VW_SF_BRGH00 v"
-                           " left join BM_BMBM00 kv_d on kv_d.BMBH00 = v.GHKS00"
-                           " left join BM_GHLBB0 kv_l on kv_l.LBBH00::text = v.GHLB00"
-                           " left join BM_BRFBB0 kv_f on kv_f.FBBH00 = v.FBBH00") +
-            unbilled + where + QStringLiteral(" order by v.GHH000 desc");
+                           " from VW_SF_BRGH00 v") +
+            names + unbilled + where + QStringLiteral(" order by v.GHH000 desc");
     return q;
 }
 
