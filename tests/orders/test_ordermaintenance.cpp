@@ -471,6 +471,15 @@ TEST_F(OrderMaintenanceDesk, ABlankNumberListsEveryOrderOfTheKindForTheDepartmen
     const QStringList all = listed(w);
     EXPECT_TRUE(all.contains(number(film_)) && all.contains(number(card_))) << all.join(',').toStdString();
     EXPECT_FALSE(all.contains(number(held_)));
+    // 同组 across two patients stops at the first foreign row: nothing after it is grouped
+    select(w, {film_, card_, blood_});
+    ASSERT_EQ(w->SelectedRows().size(), 3);
+    DialogHook::clear();
+    w->TBtnTZClick();
+    EXPECT_EQ(boxes(), QStringList({"不同的病人不能同组"}));
+    EXPECT_EQ(q("select count(YJFZH0) from YJ_YW0000 where YJDJH0 in (" + number(film_) + "," + number(card_) + "," +
+                number(blood_) + ")"),
+              "0");
     // the inpatient kind: none of these
     w->RBtnZY->click();
     w->UMEdtZYHGHHKeyDown(Qt::Key_Return);
