@@ -287,8 +287,8 @@ begin
             coalesce(nullif(trim(coalesce(PJZBZ00, '')), ''), 'N'),
             nullif(trim(coalesce(PBWMC00, '')), ''), nullif(trim(coalesce(PBZ0000, '')), ''),
             nullif(trim(coalesce(PZDID00, '')), ''), case when v_kind = '1' then PDQBQ00 end, '1', null, 0,
-            case when (select BMBH00 from BM_YGBM00 where YGBH00 = v_opid) is distinct from PYJKSBH::integer
-                 then 'N' else 'Y' end)
+            -- written at this system's desks, so their own: 'N' marks the doctors' stations' orders
+            'Y')
     returning * into o;
     if PMXXM00 is not null then
         perform kv_yj_order_details(o, PMXXM00);

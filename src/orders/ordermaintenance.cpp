@@ -2,6 +2,7 @@
 
 #include "cards/cardcheck.h"
 #include "cards/cardreading.h"
+#include "foundation/appclock.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/db/dberror.h"
 #include "foundation/loadedparameters.h"
@@ -314,13 +315,10 @@ TfrmYJ_xmwh::TfrmYJ_xmwh(QWidget* parent) : TfrmRootModel(parent) {
         d->setDisplayFormat(QStringLiteral("yyyy.MM.dd"));
         d->setCalendarPopup(true);
     }
-    // the period ends today by the server's clock
-    try {
-        const QDate today = GetServerDateTime(this).date();
-        DTPEnd->setDate(today);
-        DTPFrom->setDate(today.addDays(-LoadedParameters.SF_YJXMYXTS));
-    } catch (const EDatabaseError&) {
-    }
+    // the period ends today by the server's clock, as fee entry reads it
+    const QDate today = AppClock::now().date();
+    DTPEnd->setDate(today);
+    DTPFrom->setDate(today.addDays(-LoadedParameters.SF_YJXMYXTS));
 
     auto* panel = new QGridLayout;
     auto label = [this](const char* text) { return new QLabel(QString::fromUtf8(text), this); };

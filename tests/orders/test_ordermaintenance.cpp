@@ -4,6 +4,7 @@
 #include "testdb.h"
 #include "../charging/simcardreader.h"
 
+#include "foundation/appclock.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/db/dberror.h"
 #include "foundation/loadedparameters.h"
@@ -62,8 +63,6 @@ protected:
         old_ = add(83801, 83104, {83104});
         testdb::exec(QString("update YJ_YW0000 set KDRQ00 = to_char(current_date - 30, 'YYYYMMDD') where YJDJH0 = %1").arg(old_));
         card_ = add(83802, 83101, {83101});
-        // written at this desk (the maintenance window deletes only those)
-        testdb::exec("update YJ_YW0000 set yjlrbz = 'Y' where BRID00 in (83801, 83802)");
     }
     void TearDown() override {
         RollBackQuietly();
@@ -472,10 +471,47 @@ TEST_F(OrderMaintenanceDesk, ABlankNumberListsEveryOrderOfTheKindForTheDepartmen
     const QStringList all = listed(w);
     EXPECT_TRUE(all.contains(number(film_)) && all.contains(number(card_))) << all.join(',').toStdString();
     EXPECT_FALSE(all.contains(number(held_)));
+    // 同组 across two patients stops at the first foreign row: nothing after it is grouped
+    select(w, {film_, card_, blood_});
+    ASSERT_EQ(w->SelectedRows().size(), 3);
+    DialogHook::clear();
+    w->TBtnTZClick();
+    EXPECT_EQ(boxes(), QStringList({"不同的病人不能同组"}));
+    EXPECT_EQ(q("select count(YJFZH0) from YJ_YW0000 where YJDJH0 in (" + number(film_) + "," + number(card_) + "," +
+                number(blood_) + ")"),
+              "0");
     // the inpatient kind: none of these
     w->RBtnZY->click();
     w->UMEdtZYHGHHKeyDown(Qt::Key_Return);
     EXPECT_FALSE(listed(w).contains(number(film_)));
+}
+
+// The period is the server's: with the server three days ahead of the workstation the window ends
+// its period on the server's day, and an order written now (dated by the server) is listed.
+TEST_F(OrderMaintenanceDesk, ThePeriodRunsToTheServersDay) {
+    struct OrderMaintenanceServerAhead {
+        OrderMaintenanceServerAhead() {
+            testdb::exec("create or replace function sysdate() returns timestamp(0) language sql volatile as "
+                         "$$ select (clock_timestamp() + interval '3 days')::timestamp(0) $$");
+            AppClock::setServerTime(QDateTime::currentDateTime().addDays(3));
+        }
+        ~OrderMaintenanceServerAhead() {
+            testdb::exec("create or replace function sysdate() returns timestamp(0) language sql volatile as "
+                         "$$ select clock_timestamp()::timestamp(0) $$");
+            AppClock::reset();
+        }
+    } ahead;
+    const QDate serverDay = QDate::currentDate().addDays(3);
+    TfrmYJ_xmwh w;
+    EXPECT_EQ(w.DTPEnd->date(), serverDay);
+    EXPECT_EQ(w.DTPFrom->date(), serverDay.addDays(-LoadedParameters.SF_YJXMYXTS));
+    const qint64 later = add(83801, 83101, {83101});
+    EXPECT_EQ(q("select KDRQ00 from YJ_YW0000 where YJDJH0 = " + number(later)), serverDay.toString("yyyyMMdd"));
+    // every outpatient order of the department in the period: today's and the server's day's
+    w.setProperty("VisitDeptNo", QStringLiteral("2001"));
+    w.UMEdtZYHGHHKeyDown(Qt::Key_Return);
+    EXPECT_TRUE(listed(&w).contains(number(later))) << listed(&w).join(',').toStdString();
+    EXPECT_TRUE(listed(&w).contains(number(film_)));
 }
 
 }  // namespace test_ordermaintenance

@@ -10,7 +10,10 @@
 #include "foundation/session.h"
 #include "foundation/ui/inputeditbde.h"
 #include "foundation/ui/messages.h"
+#include "orders/orderedit.h"
+#include "orders/ordermaintenance.h"
 #include "orders/yjorderentrywindow.h"
+#include "orders/yjorderprocs.h"
 #include "shell/windowregistry.h"
 
 #include <QApplication>
@@ -22,6 +25,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolButton>
 
 namespace test_yjorderentry {
 
@@ -92,6 +96,24 @@ protected:
         int n = 0;
         for (int r = 1; r <= fee->Model().rows.LastRow(); ++r) n += fee->Model().rows.Cell(FeeCol::DocNo, r) == doc;
         return n;
+    }
+    // F12 and the cash payment confirmed; any other dialog before it is a failure.
+    void chargeInCash() {
+        DialogHook::clear();
+        DialogHook::pushDriver([](QWidget* d) {
+            if (auto* pay = qobject_cast<TfrmMZSF_CASHZF*>(d)) {
+                DialogHook::pushAnswer(true);
+                pay->BtnConfirm->click();
+                if (pay->isVisible()) pay->done(QDialog::Rejected);
+            } else if (auto* dlg = qobject_cast<QDialog*>(d)) {
+                QStringList texts;
+                for (auto* l : d->findChildren<QLabel*>()) texts << l->text();
+                ADD_FAILURE() << "before the payment: " << d->windowTitle().toStdString() << " " << texts.join('|').toStdString();
+                dlg->reject();
+            }
+        });
+        fee->btnOKClick();
+        QApplication::processEvents();
     }
     TempFolder tmp;
     QPointer<TfrmMZSF_FYXX00_REG000> fee;
@@ -166,21 +188,7 @@ TEST_F(OrderEntry, FromFeeEntryIntoTheCharge) {
     ASSERT_GT(feeRowsOf(saved), 0) << "handed back and imported";
     ASSERT_GT(feeRowsOf(second), 0);
 
-    DialogHook::clear();
-    DialogHook::pushDriver([](QWidget* d) {
-        if (auto* pay = qobject_cast<TfrmMZSF_CASHZF*>(d)) {
-            DialogHook::pushAnswer(true);
-            pay->BtnConfirm->click();
-            if (pay->isVisible()) pay->done(QDialog::Rejected);
-        } else if (auto* dlg = qobject_cast<QDialog*>(d)) {
-            QStringList texts;
-            for (auto* l : d->findChildren<QLabel*>()) texts << l->text();
-            ADD_FAILURE() << "before the payment: " << d->windowTitle().toStdString() << " " << texts.join('|').toStdString();
-            dlg->reject();
-        }
-    });
-    fee->btnOKClick();
-    QApplication::processEvents();
+    chargeInCash();
     const QString doc = testdb::scalar("select SFDJH0 from YJ_YW0000 where YJDJH0 = " + saved);
     EXPECT_NE(doc, "0") << boxes().join('|').toStdString();
     EXPECT_EQ(testdb::scalar("select sum(HJJE00) from SF_FYMX00 where DJH000 = " + doc + " and YDJLX0 = '1'"), "60.8")
@@ -275,6 +283,86 @@ TEST_F(OrderEntry, TwoHundredOrdersGoBack) {
     EXPECT_EQ(back.first(), "61900001");
     EXPECT_EQ(back.last(), "61900200");
     EXPECT_EQ(TOrderEntry::ReturnedOrders({"7"}).value(1), QString());
+}
+
+// "医技修改" end to end: orders written at this desk are its own, so the clerk deletes one and
+// changes another in the maintenance window; what 退出 leaves listed comes into the fee grid and
+// is charged at its new price.
+TEST_F(OrderEntry, MaintenanceFromFeeEntryIntoTheCharge) {
+    ASSERT_TRUE(IsWindowClassRegistered("TfrmYJ_xmwh"));
+    auto write = [](qint64 item, const QList<qint64>& details) {
+        YjOrderFields f;
+        f.execDept = item == 83101 ? 3001 : 3002;  // not the desk's department
+        f.patientId = 83002;
+        f.visitId = 83002;
+        f.itemId = item;
+        f.doctor = 701;
+        f.orderDept = 2101;
+        f.enteredBy = LoginSession.OperatorName;
+        for (qint64 d : details) f.details << YjOrderDetail{d, Quantity::of(1)};
+        const qint64 n = YjAddOrder(f);
+        YjPriceOrder(n);
+        ExecSql(QStringLiteral("Commit"));
+        return n;
+    };
+    const qint64 film = write(83101, {83101});
+    const qint64 blood = write(83102, {83111, 83112});
+    const QString both = QString("%1, %2").arg(film).arg(blood);
+    EXPECT_EQ(testdb::scalar("select string_agg(yjlrbz, ',') from YJ_YW0000 where YJDJH0 in (" + both + ")"), "Y,Y");
+    openFeeEntry();
+    auto* button = fee->findChild<QPushButton*>("btnYJXG");
+    ASSERT_TRUE(button && button->isEnabled());
+    QStringList listed, handed;
+    DialogHook::pushDriver([&](QWidget* d) {
+        auto* w = qobject_cast<TfrmYJ_xmwh*>(d);
+        ASSERT_NE(w, nullptr) << d->metaObject()->className();
+        auto rowOf = [w](qint64 order) {
+            for (int r = 0; r < w->DBGridEhYw->rowCount(); ++r)
+                if (w->DBGridEhYw->item(r, 19)->text() == QString::number(order)) return r;
+            return -1;
+        };
+        ASSERT_GE(rowOf(film), 0) << boxes().join('|').toStdString();
+        ASSERT_GE(rowOf(blood), 0);
+        w->DBGridEhYw->setCurrentCell(rowOf(film), 0);
+        w->DBGridEhYw->setFocus();
+        DialogHook::pushAnswer(true);  // "您确定要删除项目吗？"
+        w->TBtnDeleteClick();
+        w->DBGridEhYw->setCurrentCell(rowOf(blood), 0);
+        DialogHook::pushDriver([](QWidget* e) {
+            auto* edit = qobject_cast<TfrmYJ_XmEdit*>(e);
+            ASSERT_NE(edit, nullptr);
+            edit->UMEdtSL->setText("2");
+            edit->BtnSaveClick();
+            if (edit->isVisible()) edit->reject();
+        });
+        w->TBtnEditClick();
+        for (int r = 0; r < w->DBGridEhYw->rowCount(); ++r) listed << w->DBGridEhYw->item(r, 19)->text();
+        QTest::mouseClick(w->TBtnExit, Qt::LeftButton);
+        handed = w->property("ReturnedOrders").toStringList();
+    });
+    button->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(boxes().contains("删除成功!")) << boxes().join('|').toStdString();
+    EXPECT_TRUE(boxes().contains("项目修改成功！")) << boxes().join('|').toStdString();
+    EXPECT_EQ(testdb::scalar("select count(*) from YJ_YW0000 where YJDJH0 = " + QString::number(film)), "0");
+    EXPECT_FALSE(listed.contains(QString::number(film)));
+    EXPECT_EQ(handed, listed);
+    EXPECT_EQ(feeRowsOf(QString::number(film)), 0);
+    ASSERT_GT(feeRowsOf(QString::number(blood)), 0) << "handed back and imported";
+
+    chargeInCash();
+    const QString doc = testdb::scalar("select SFDJH0 from YJ_YW0000 where YJDJH0 = " + QString::number(blood));
+    ASSERT_NE(doc, "0") << boxes().join('|').toStdString();
+    // charged as changed: two of it, at what the change priced
+    EXPECT_EQ(testdb::scalar("select string_agg(distinct trim_scale(SL0000)::text, ',') from YJ_YWJJ00 where YJDJH0 = " +
+                             QString::number(blood)),
+              "2");
+    const QString priced =
+        testdb::scalar("select trim_scale(sum(ZJE000))::text from YJ_YWJJ00 where YJDJH0 = " + QString::number(blood));
+    ASSERT_FALSE(priced.isEmpty());
+    EXPECT_EQ(testdb::scalar("select trim_scale(sum(HJJE00))::text from SF_FYMX00 where DJH000 = " + doc +
+                             " and YDJLX0 = '1' and YDJH00 = " + QString::number(blood)),
+              priced);
 }
 
 }  // namespace test_yjorderentry
