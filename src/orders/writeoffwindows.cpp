@@ -1,5 +1,7 @@
 #include "orders/writeoffwindows.h"
 
+#include "foundation/ui/gridfilter.h"
+
 #include "cards/cardcheck.h"
 #include "cards/cardprocs.h"
 #include "cards/cardreading.h"
@@ -8,7 +10,9 @@
 #include "foundation/loginini.h"
 #include "foundation/parametercache.h"
 #include "foundation/session.h"
+#include "foundation/ui/dbgrid.h"
 #include "foundation/ui/expandcombobox.h"
+#include "foundation/ui/gridfilter.h"
 #include "foundation/ui/messages.h"
 #include "foundation/ui/usermaskedit.h"
 #include "printing/printframe.h"
@@ -109,6 +113,20 @@ void woFill(QTableWidget* g, const TWoColumn (&cols)[N], const QList<QVariantMap
             g->setItem(r, c, item);
         }
     }
+}
+
+// A list's value as the grid filter compares it: quantities and amounts as numbers (a range), the
+// rest as the text shown.
+QVariant woFilterValue(const QList<QVariantMap>& rows, int r, const QString& field) {
+    if (r < 0 || r >= rows.size()) return {};
+    const QString text = rows[r].value(field).toString().trimmed();
+    if (field == QLatin1String("SL0000") || field == QLatin1String("CFZJE0")) return text.toDouble();
+    return text;
+}
+
+template <size_t N>
+QString woColumnField(const TWoColumn (&cols)[N], int c) {
+    return c >= 0 && c < int(N) ? QString::fromLatin1(cols[c].field) : QString();
 }
 
 // The column table of a list grid by its name.
@@ -410,6 +428,19 @@ void TfrmYJ_Xmcx::build() {
     });
     for (QTableWidget* g : {gridOpen, gridDone})
         connect(g, &QTableWidget::currentCellChanged, this, [this, g] { rowChanged(g); });
+    filterOpen_ = new TTableWidgetFilter(
+        gridOpen, [](int c) { return woColumnField(kWoOpenColumns, c); },
+        [this](int r, const QString& f) { return woFilterValue(open_, r, f); }, this);
+    filterDone_ = new TTableWidgetFilter(
+        gridDone, [](int c) { return woColumnField(kWoDoneColumns, c); },
+        [this](int r, const QString& f) { return woFilterValue(done_, r, f); }, this);
+    // a double click narrows the list by the clicked column's condition
+    for (auto [g, f] : {std::pair{gridOpen, filterOpen_}, std::pair{gridDone, filterDone_}})
+        connect(g, &QTableWidget::cellDoubleClicked, this, [this, g = g, f = f] {
+            f->AddFilter();
+            UpdateButtons();
+            rowChanged(g);
+        });
 }
 
 void TfrmYJ_Xmcx::opening() {
@@ -469,10 +500,16 @@ TWriteOffFilter TfrmYJ_Xmcx::filter() const {
 void TfrmYJ_Xmcx::showRows(QTableWidget* g, const QList<QVariantMap>& rows, QLabel* sum, bool openList) {
     if (openList) woFill(g, kWoOpenColumns, rows);
     else woFill(g, kWoDoneColumns, rows);
+    TTableWidgetFilter* f = openList ? filterOpen_ : filterDone_;
+    if (f) f->Apply();
     Money total;
     for (const QVariantMap& r : rows) total = total + Money::parse(woField(r, "CFZJE0"));
     sum->setText(QStringLiteral("合计  %1").arg(total.toString(2)));
-    if (!rows.isEmpty()) g->setCurrentCell(0, 0);
+    for (int r = 0; r < rows.size(); ++r)
+        if (!g->isRowHidden(r)) {
+            g->setCurrentCell(r, 0);
+            break;
+        }
     rowChanged(g);
 }
 

@@ -58,6 +58,8 @@ private:
     QList<QVariantMap> items_;
 };
 
+class TTableWidgetFilter;
+
 class TfrmYJ_Xmcx : public TfrmOperateModel {
     Q_OBJECT
 public:
@@ -116,5 +118,6 @@ private:
     const QList<QVariantMap>& activeRows() const;
 
     QList<QVariantMap> open_, done_;
+    TTableWidgetFilter *filterOpen_ = nullptr, *filterDone_ = nullptr;
     bool pageEvents_ = true;
 };

@@ -432,6 +432,49 @@ TEST_F(WriteOff, APricedItemIsWrittenOffUnderTheApprover) {
 
 // The lost-execution declaration prints the selected rows on the built-in design; no selection,
 // nothing.
+TEST_F(WriteOff, ADoubleClickNarrowsTheListByTheClickedColumn) {
+    auto* w = new TfrmYJ_Xmcx;
+    QApplication::processEvents();
+    QTest::mouseClick(w->btnQuery, Qt::LeftButton);
+    int row = -1;
+    for (int r = 0; r < w->gridOpen->rowCount() && row < 0; ++r)
+        if (w->gridOpen->item(r, 0)->text() == QStringLiteral("钱冲销")) row = r;
+    ASSERT_GE(row, 0);
+    const int others = int(w->OpenRows().size()) - 1;
+    ASSERT_GT(others, 0);  // the demo lists more than one patient's documents
+    w->resize(1200, 640);
+    w->show();
+    QApplication::processEvents();
+    w->gridOpen->scrollToItem(w->gridOpen->item(row, 0));
+    bool asked = false;
+    DialogHook::pushDriver([&asked](QWidget* d) {
+        asked = true;
+        d->findChild<QLineEdit*>("EdtString")->setText(QStringLiteral("钱冲"));
+        QTest::mouseClick(d->findChild<QPushButton*>("BtnOK"), Qt::LeftButton);
+    });
+    const QRect cell = w->gridOpen->visualItemRect(w->gridOpen->item(row, 0));
+    ASSERT_TRUE(w->gridOpen->viewport()->rect().contains(cell.center()));
+    QTest::mouseClick(w->gridOpen->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(w->gridOpen->viewport(), Qt::LeftButton, {}, cell.center());
+    ASSERT_TRUE(asked);
+    int shown = 0;
+    for (int r = 0; r < w->gridOpen->rowCount(); ++r)
+        if (!w->gridOpen->isRowHidden(r)) {
+            ++shown;
+            EXPECT_EQ(w->gridOpen->item(r, 0)->text(), QStringLiteral("钱冲销"));
+        }
+    EXPECT_EQ(shown, 1);
+    EXPECT_FALSE(w->gridOpen->isRowHidden(w->gridOpen->currentRow()));  // the current record stays one shown
+    EXPECT_EQ(w->gridOpen->item(w->gridOpen->currentRow(), 5)->text(), "938401");
+    // the condition holds when the list is read again
+    QTest::mouseClick(w->btnQuery, Qt::LeftButton);
+    shown = 0;
+    for (int r = 0; r < w->gridOpen->rowCount(); ++r) shown += !w->gridOpen->isRowHidden(r);
+    EXPECT_EQ(shown, 1);
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 TEST_F(WriteOff, TheDeclarationPrintsTheSelectedRows) {
     QList<ReportDocument> out;
     SetTemplateOutputHook([&](const ReportDocument& d) { out << d; });

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 TLookForValues LookForValues;
@@ -436,4 +437,49 @@ void TDbGridEhFilter::ClearFilter() {
     // Only this grid's conditions: the other windows keep theirs.
     const QString form = FormName(), data = DataSetName();
     std::erase_if(DbGridEhFilterList, [&](const TFieldList& c) { return c.FormName == form && c.DataSetName == data; });
+}
+
+// ---- the plain table widget ------------------------------------------------------------------
+
+TTableWidgetFilter::TTableWidgetFilter(QTableWidget* grid, std::function<QString(int)> field, Value value,
+                                       QObject* owner)
+    : QObject(owner), grid_(grid), field_(std::move(field)), value_(std::move(value)) {}
+
+void TTableWidgetFilter::AddFilter() {
+    if (!grid_ || grid_->rowCount() == 0 || grid_->currentRow() < 0 || grid_->currentColumn() < 0) return;
+    const int row = grid_->currentRow();
+    const QString field = field_(grid_->currentColumn());
+    if (field.isEmpty()) return;
+    const QVariant value = value_(row, field);
+    const QString type = GridFilterTypeName(value, false);
+    if (type.isEmpty()) return;
+    QTableWidgetItem* header = grid_->horizontalHeaderItem(grid_->currentColumn());
+    const QString caption = header ? header->text() : field;
+    LookForValues = {type, field, caption, filterDisplayText(value), filterDisplayText(value)};
+    TFrmLookFor_GridEh dialog(grid_->window());
+    if (!askCondition(dialog)) return;
+    conditions_.push_back({type, TFieldList{true, field, caption, grid_->window()->objectName(), grid_->objectName(),
+                                            LookForValues.From, LookForValues.To}});
+    Apply();
+}
+
+void TTableWidgetFilter::ClearFilter() {
+    conditions_.clear();
+    Apply();
+}
+
+void TTableWidgetFilter::Apply() {
+    if (!grid_) return;
+    int firstShown = -1;
+    for (int r = 0; r < grid_->rowCount(); ++r) {
+        bool shown = true;
+        for (const auto& [type, c] : conditions_) shown = shown && GridFilterPasses(type, value_(r, c.FieldName), c);
+        grid_->setRowHidden(r, !shown);
+        if (shown && firstShown < 0) firstShown = r;
+    }
+    // the current record is one the operator can see
+    if (grid_->currentRow() >= 0 && grid_->isRowHidden(grid_->currentRow())) {
+        if (firstShown >= 0) grid_->setCurrentCell(firstShown, qMax(grid_->currentColumn(), 0));
+        else grid_->setCurrentItem(nullptr);
+    }
 }

@@ -17,6 +17,7 @@ class QLineEdit;
 class QPushButton;
 class QStackedWidget;
 class QTableView;
+class QTableWidget;
 class TDBGridEh;
 
 // One condition: the window (component name) and dataset it belongs to, the field and the bounds
@@ -145,4 +146,25 @@ private:
     QString DataSetName() const;
     QPointer<TDBGridEh> grid_;
     TGridRecordFilter* proxy_ = nullptr;
+};
+
+// The filter of a plain table widget filled from a window's own records: a row failing a condition
+// is hidden (not removed), so row numbers keep naming the window's records. Value gives a record's
+// value by row and field; Apply runs the conditions again after the grid is filled anew.
+class TTableWidgetFilter : public QObject {
+    Q_OBJECT
+public:
+    using Value = std::function<QVariant(int row, const QString& field)>;
+    TTableWidgetFilter(QTableWidget* grid, std::function<QString(int column)> field, Value value,
+                       QObject* owner = nullptr);
+    void AddFilter();
+    void ClearFilter();
+    void Apply();
+    int ConditionCount() const { return int(conditions_.size()); }
+
+private:
+    QPointer<QTableWidget> grid_;
+    std::function<QString(int)> field_;
+    Value value_;
+    std::vector<std::pair<QString, TFieldList>> conditions_;  // type name, condition
 };
