@@ -56,22 +56,22 @@ int main(int argc, char** argv) {
             " select 90000000 + g * 5 + y, 700000 + g, (extract(year from current_date)::integer - y)::text || '0410', '09:00:00',"
             " 35.5, 35.5 from generate_series(0, 4999) g, generate_series(0, 4) y"));
         // 200,000 patients with a prescription, an order and a fee a year over five years, all settled
-        ExecSql(QStringLiteral("insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, FBBH00, YBLB00) select 800000 + g,"
-                               " concat('OI', 800000 + g), concat('开单', g), 1, '0' from generate_series(0, %1) g")
+        ExecSql(QStringLiteral("insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, FBBH00, YBLB00) select 40000000 + g,"
+                               " concat('OI', 40000000 + g), concat('开单', g), 1, '0' from generate_series(0, %1) g")
                     .arg(patients - 1));
         ExecSql(QStringLiteral(
             "insert into YF_MZCF00 (CFLSH0, DJH000, BRID00, GHH000, SRRQ00, SRSJ00, CFLX00, CFZT00)"
-            " select 80000000 + g * 5 + y, 1, 800000 + g, '0', to_char(current_date - y * 365 - g % 300, 'YYYYMMDD'), '09:00:00',"
+            " select 80000000 + g * 5 + y, 1, 40000000 + g, '0', to_char(current_date - y * 365 - g % 300, 'YYYYMMDD'), '09:00:00',"
             " '西药', '1' from generate_series(0, %1) g, generate_series(0, 4) y")
                     .arg(patients - 1));
         ExecSql(QStringLiteral(
             "insert into YJ_YW0000 (YJDJH0, BRID00, ZYHGHH, KDRQ00, YJKS00, KDKS00, SFDJH0, XMZT00)"
-            " select 80000000 + g * 5 + y, 800000 + g, '0', to_char(current_date - y * 365 - g % 300, 'YYYYMMDD'), 2001, 2001, 1, '2'"
+            " select 80000000 + g * 5 + y, 40000000 + g, '0', to_char(current_date - y * 365 - g % 300, 'YYYYMMDD'), 2001, 2001, 1, '2'"
             " from generate_series(0, %1) g, generate_series(0, 4) y")
                     .arg(patients - 1));
         ExecSql(QStringLiteral(
             "insert into SF_BRFY00 (DJH000, BRID00, JZDH00, HJJE00, MZH000, JFLBID, CZRQ00)"
-            " select 80000000 + g * 5 + y, 800000 + g, 1, 12, '0', 1, to_char(current_date - y * 365 - g % 300, 'YYYYMMDD')"
+            " select 80000000 + g * 5 + y, 40000000 + g, 1, 12, '0', 1, to_char(current_date - y * 365 - g % 300, 'YYYYMMDD')"
             " from generate_series(0, %1) g, generate_series(0, 4) y")
                     .arg(patients - 1));
         // 断基准 (card DWCLEAR) to clear: 80.00 cash, 20.00 transfer
@@ -127,12 +127,12 @@ int main(int argc, char** argv) {
     reportRatio("top-up of 1,000 members (one batch) vs set-based UPDATE and INSERT", topUpMs, bareTopUpMs);
 
     // the full open-item check of one patient over five years of 200,000 patients
-    qint64 probe = 800000 + patients / 2;
+    qint64 probe = 40000000 + patients / 2;
     const double checkMs = perRoundMs(rounds * 4, [&] {
         TOpenItemCheck::Load(probe++, 1, false);
         ExecSql(QStringLiteral("COMMIT"));
     });
-    probe = 800000 + patients / 2;
+    probe = 40000000 + patients / 2;
     const double bareCheckMs = perRoundMs(rounds * 4, [&] {
         const DbBinds b{{QStringLiteral("b"), probe++}};
         bareSelect(bare, QStringLiteral("select * from YF_MZCF00 where BRID00 = :b"), b);

@@ -3,6 +3,8 @@
 // connection of its own and counted by wait event, and the statements that took the server's
 // time (pg_stat_statements, which benchmark clusters load tracking nothing until asked here).
 #include "benchcluster.h"
+#include "foundation/db/datamodule.h"
+#include "foundation/db/dberror.h"
 
 #include <QByteArray>
 #include <QString>
@@ -11,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <libpq-fe.h>
 #include <map>
 #include <string>
@@ -208,4 +211,32 @@ inline double benchWalPosition(const BenchCluster& cluster) {
     PQclear(r);
     PQfinish(c);
     return out;
+}
+
+// Runs `fn` `runs` times on the data module's connection with each statement inside counted and
+// each routine timed (which costs time: not a figure), prints both under `title`, and returns the
+// WAL bytes a run wrote (0 when the statements could not be tracked).
+inline double benchProfileRuns(const BenchCluster& cluster, const char* title, int runs, const std::function<void()>& fn,
+                               int limit = 20) {
+    if (!benchTrackStatements(cluster, true)) return 0;
+    double wal = 0;
+    try {
+        ExecSql(QStringLiteral("set pg_stat_statements.track = 'all'"));
+        ExecSql(QStringLiteral("set track_functions = 'all'"));
+        ExecSql(QStringLiteral("select pg_stat_reset()"));
+        ExecSql(QStringLiteral("COMMIT"));
+        const double wal0 = benchWalPosition(cluster);
+        for (int i = 0; i < runs; ++i) fn();
+        wal = (benchWalPosition(cluster) - wal0) / runs;
+        ExecSql(QStringLiteral("set pg_stat_statements.track = 'none'"));
+        ExecSql(QStringLiteral("set track_functions = 'none'"));
+        ExecSql(QStringLiteral("select pg_stat_force_next_flush()"));  // the routines' counts, as the unit ends
+        ExecSql(QStringLiteral("COMMIT"));
+    } catch (const EDatabaseError& e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+    }
+    benchTrackStatements(cluster, false);
+    benchPrintStatements(cluster, title, limit);
+    benchPrintFunctions(cluster, title);
+    return wal;
 }

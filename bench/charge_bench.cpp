@@ -120,6 +120,9 @@ int main(int argc, char** argv) {
                                " ((10 + g) * 1000000 + 1)::text from generate_series(0, 49) g"));
         ExecSql(QStringLiteral("update XT_XTCS00 set VALUE0 = '1' where NAME00 = 'SF_PJHSC0'"));
         ExecSql(QStringLiteral("COMMIT"));
+        // statistics, as a working database has them, before the single cashier's figures too
+        ExecSql(QStringLiteral("ANALYZE"));
+        ExecSql(QStringLiteral("COMMIT"));
     } catch (const EDatabaseError& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));
         return 1;
@@ -151,39 +154,27 @@ int main(int argc, char** argv) {
     // One cashier's charges once more, each statement inside the entry and each routine counted
     // (which costs time: not a figure), and the WAL they wrote, beside one TPC-B transaction's.
     constexpr int kProfiled = 100;
-    double walCharge = 0, walTpcb = 0;
-    if (benchTrackStatements(cluster, true)) {
-        try {
-            ExecSql(QStringLiteral("set pg_stat_statements.track = 'all'"));
-            ExecSql(QStringLiteral("set track_functions = 'all'"));
-            ExecSql(QStringLiteral("select pg_stat_reset()"));
-            ExecSql(QStringLiteral("COMMIT"));
-            const double wal0 = benchWalPosition(cluster);
-            for (int i = 0; i < kProfiled; ++i) chargeSave(0, false);
-            walCharge = (benchWalPosition(cluster) - wal0) / kProfiled;
-            ExecSql(QStringLiteral("set pg_stat_statements.track = 'none'"));
-            ExecSql(QStringLiteral("set track_functions = 'none'"));
-            ExecSql(QStringLiteral("select pg_stat_force_next_flush()"));  // the routines' counts, as the unit ends
-            ExecSql(QStringLiteral("COMMIT"));
-        } catch (const EDatabaseError& e) {
-            std::fprintf(stderr, "%s\n", qPrintable(e.message()));
-        }
-        benchTrackStatements(cluster, false);
-        benchPrintStatements(cluster, "1 cashier, 100 charges", 20);
-        benchPrintFunctions(cluster, "1 cashier, 100 charges");
+    double walTpcb = 0;
+    const double walCharge = benchProfileRuns(cluster, "1 cashier, 100 charges", kProfiled, [] { chargeSave(0, false); });
+    if (walCharge > 0) {
         const double wal1 = benchWalPosition(cluster);
         const double tps = cluster.pgbenchTps(1, 2);
         if (tps > 0) walTpcb = (benchWalPosition(cluster) - wal1) / (tps * 2);
     }
+    // and with the payment dialog's lines, which cost more than the charge itself
+    benchProfileRuns(cluster, "1 cashier, 50 charges with their payment lines", 50, [] { chargeSave(0, true); });
     // the scheme windows' save, its stand-in bind booking the fund's part
+    bool partFailed = !lastRefusal.isEmpty();  // a part that did not run to its end fails the benchmark
     double schemeMs = 0, codesMs = 0, bareCodesMs = 0;
     int schemeTrips = 0;
     try {
+        // the stand-in takes the railway bind's place in the benchmark's own database: the railway's
+        // needs a registration of the railway scheme (railwayscheme_bench measures that one)
         ExecSql(QStringLiteral(
-            "create procedure SP_SF_GTYBSF00_BCREG0(AD_BRID00 numeric, AD_JZDH00 numeric, AS_PYWLSH varchar, AS_PJZJLH varchar, "
-            "AS_PJSYWH varchar, AD_SBDJH0 numeric, AD_SBZFJE numeric, AD_ZFDJH0 numeric, AD_ZFJE00 numeric, AD_FYZJE0 numeric, "
+            "create or replace procedure SP_SF_GTYBSF00_BCREG0(AD_BRID00 numeric, AD_JZDH00 numeric, AS_PYWLSH varchar, AS_PJZJLH varchar, "
+            "AS_PWYXLH varchar, AD_SBDJH0 numeric, AD_SBZFJE numeric, AD_ZFDJH0 numeric, AD_ZFJE00 numeric, AD_FYZJE0 numeric, "
             "inout AS_YHMSG0 varchar default null, inout AS_SYSMSG varchar default null) language plpgsql as $$ begin "
-            "AS_SYSMSG := ''; AS_YHMSG0 := kv_sf_scheme_share(AD_JZDH00, AS_PJSYWH, AD_SBZFJE); end $$"));
+            "AS_SYSMSG := ''; AS_YHMSG0 := kv_sf_scheme_share(AD_JZDH00, AS_PWYXLH, AD_SBZFJE); end $$"));
         ExecSql(QStringLiteral("COMMIT"));
         drawSchemeDocs(2000);  // perRoundMs warms up besides its rounds
         schemeTrips = roundTripsOf([] { schemeSave(); });
@@ -237,8 +228,10 @@ int main(int argc, char** argv) {
         bareCodesMs = benchMedian(bare);
     } catch (const EDatabaseError& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+        partFailed = true;
     }
     if (!lastRefusal.isEmpty()) std::fprintf(stderr, "refused: %s\n", qPrintable(lastRefusal));
+    partFailed = partFailed || !lastRefusal.isEmpty();
 
     // at scale 1 pgbench's fifty clients would queue on its one branch row; at scale 50 each has its own
     cluster.pgbenchInit(kCashiers);
@@ -324,5 +317,5 @@ int main(int argc, char** argv) {
     waits.print("50 cashiers");
     reportFigure("50 cashiers: backends waiting on locks", waits.lockWaiters(), "backends");
     benchPrintStatements(cluster, "50 cashiers, one more turn");
-    return 0;
+    return partFailed || failed > 0 || twice != 0 ? 1 : 0;
 }

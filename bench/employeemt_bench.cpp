@@ -7,6 +7,7 @@
 #include "benchcluster.h"
 #include "benchdesks.h"
 #include "benchtiming.h"
+#include "benchwaits.h"
 #include "charging/employeemt.h"
 #include "charging/feecharge.h"
 #include "foundation/db/datamodule.h"
@@ -22,6 +23,8 @@
 namespace {
 
 QString lastRefusal;
+// Where a save's time goes: the shared save, the item entry, the commit (ns, summed over saves).
+qint64 partNs[3] = {0, 0, 0};
 
 // A recorded submission of visit class "22" (90.00: 54.00 fund, 36.00 self-pay).
 qint64 recorded() {
@@ -81,7 +84,10 @@ QString itemRows() {
 }
 
 void save(qint64 docNo) {
+    QElapsedTimer t;
+    t.start();
     const TChargeResult res = SaveChargeOnServer(tenLines(docNo));
+    partNs[0] += t.nsecsElapsed();
     if (!res.ok) {
         lastRefusal = res.step + QStringLiteral(": ") + res.userMessage;
         ExecSql(QStringLiteral("ROLLBACK"));
@@ -91,9 +97,13 @@ void save(qint64 docNo) {
     p.In("AS_YYBH00", QStringLiteral("440126001")).In("AS_GMSFHM", QStringLiteral("440126195909200062"))
         .In("AS_ZYH000", QStringLiteral("000000009886")).In("AS_JZJLH0", QStringLiteral("JZ%1").arg(docNo))
         .In("AD_JZDH00", res.settlementNo).In("AS_ROWS", itemRows()).Messages();
+    t.restart();
     dm().ExecProc(p);
+    partNs[1] += t.nsecsElapsed();
     if (p.Failed()) lastRefusal = QStringLiteral("SP_SF_GDPYMT_CFMX_SAVE: ") + p.YHMSG0();
+    t.restart();
     ExecSql(QStringLiteral("COMMIT"));
+    partNs[2] += t.nsecsElapsed();
 }
 
 }  // namespace
@@ -115,16 +125,30 @@ int main(int argc, char** argv) {
     if (!lastRefusal.isEmpty()) std::fprintf(stderr, "refused: %s\n", qPrintable(lastRefusal));
 
     cluster.pgbenchInit(1);
-    std::vector<double> sav, tpcb;
+    std::vector<double> sav, tpcb, parts[3], cpu;
     for (int round = 0; round < 9; ++round) {
         std::vector<qint64> made;
         for (int i = 0; i < 26; ++i) made.push_back(recorded());
         std::size_t next = 0;
+        std::fill(std::begin(partNs), std::end(partNs), 0);
+        const long cpu0 = benchCpuMs(RUSAGE_SELF);
         sav.push_back(perRoundMs(25, [&] { save(made.at(next++)); }));
+        // the parts and the CPU count perRoundMs's warm-up save too
+        cpu.push_back(double(benchCpuMs(RUSAGE_SELF) - cpu0) / 26);
+        for (int k = 0; k < 3; ++k) parts[k].push_back(double(partNs[k]) / 1e6 / 26);
         const double tps = cluster.pgbenchTps(1, 1);
         tpcb.push_back(tps > 0 ? 1000.0 / tps : 0);
     }
     if (!lastRefusal.isEmpty()) std::fprintf(stderr, "refused: %s\n", qPrintable(lastRefusal));
+    // One more set of saves with each statement inside and each routine counted (not a figure but
+    // the WAL they wrote)
+    double wal = 0;
+    {
+        std::vector<qint64> made;
+        for (int i = 0; i < 100; ++i) made.push_back(recorded());
+        std::size_t next = 0;
+        wal = benchProfileRuns(cluster, "employee disease charge, 100 saves", 100, [&] { save(made.at(next++)); }, 25);
+    }
 
     // the summary over 300 rows of 150 classes, as a pricing of a full grid rebuilds it
     FeeGridRows g;
@@ -145,6 +169,11 @@ int main(int argc, char** argv) {
     std::printf("employee disease window: 10-line charge with its item records %d round trips\n", saveTrips);
     tableRow(QStringLiteral("disease window 10-line charge: round trips"), saveTrips, -1, "round trips");
     reportRatio("disease window 10-line charge vs pgbench TPC-B", benchMedian(sav), benchMedian(tpcb));
+    reportRatio("  of it the shared save (the call) vs TPC-B", benchMedian(parts[0]), benchMedian(tpcb));
+    reportRatio("  of it the item entry (the call) vs TPC-B", benchMedian(parts[1]), benchMedian(tpcb));
+    reportRatio("  of it the commit vs TPC-B", benchMedian(parts[2]), benchMedian(tpcb));
+    reportFigure("  the desk's own CPU a charge", benchMedian(cpu), "ms");
+    reportFigure("  WAL a charge", wal, "bytes");
     reportFigure("fee-class summary over 300 rows", summaryMs, "ms");
     return 0;
 }

@@ -189,15 +189,19 @@ int main(int argc, char** argv) {
                                      .arg(picker.Query()->Sql());
         int wholeRows = 0;
         const double wholeBare = medianMs(std::min(runs, 5), [&] { wholeRows = bareSelect(raw, wholeSql, picker.Query()->Params()); });
+        // the whole statement once through the data module, rows read as the grid keeps them
+        const double wholeModule = medianMs(std::min(runs, 5), [&] { (void)dm.DBHis.execute(wholeSql, picker.Query()->Params(), true); });
         if (all == rows)
             std::printf("    (the first batch holds every row)\n");
         else
-            std::printf("  %s %6d rows  scrolled to the end %8.2f  bare %8.2f  ratio %5.2f%s\n",
-                        "  every row of it              ", all, whole, wholeBare, whole / wholeBare,
+            std::printf("  %s %6d rows  scrolled to the end %8.2f  bare %8.2f  ratio %5.2f  (module %6.2f)%s\n",
+                        "  every row of it              ", all, whole, wholeBare, whole / wholeBare, wholeModule,
                         all == wholeRows ? "" : "  (row counts differ)");
         if (all != rows) {
             tableRow(QStringLiteral("charge-item picker %1, scrolled to the end").arg(QString::fromUtf8(c.name).trimmed()), whole,
                      wholeBare, "ms");
+            tableRow(QStringLiteral("charge-item picker %1, the whole statement through the data module").arg(QString::fromUtf8(c.name).trimmed()),
+                     wholeModule, wholeBare, "ms");
             std::printf("  %s slowest batch after the first %8.2f (%d rows)  first %8.2f (%d rows)  ratio %5.2f\n",
                         "  its batches                  ", slowestBatch, slowestRows, firstBatch, firstRows,
                         slowestBatch / firstBatch);

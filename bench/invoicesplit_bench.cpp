@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
         const QStringList statements{
             QStringLiteral("begin"),
             QStringLiteral("select * from SF_PJSYQK where PJH000 = %1 for update").arg(id),
-            QStringLiteral("update SF_PJSYQK set PJZT00 = '3', ZFBZ00 = '1' where PJH000 = %1").arg(id),
+            QStringLiteral("update SF_PJSYQK set PJZT00 = '3' where PJH000 = %1").arg(id),
             QStringLiteral("update BM_PJLYQK set PJDQH0 = lpad((PJDQH0::numeric + 10)::text, 7, '0') where PJLYID = 1"),
             QStringLiteral("insert into SF_PJSYQK (PJH000, PLBH00, FZPJH0, BRID00, BRZJE0, ZFJE00, XJJE00, CZY000, SFDY00,"
                            " PJZT00, CFYPJH) select nextval('SQ_SF_PJSYQK_PJH000'), 1, %1, 9530, 10, 10, 10, 1, 'Y', '0', %1"
@@ -106,7 +106,13 @@ int main(int argc, char** argv) {
             QStringLiteral("insert into SF_PJSYMX (PJH000, XMBH00, XMMC00, XMJE00, ZFBL00) select PJH000, 961, '西药费', 10, 1"
                            " from SF_PJSYQK where CFYPJH = %1").arg(id),
             QStringLiteral("commit")};
-        for (const QString& sql : statements) PQclear(bareExec(bare, sql));
+        for (const QString& sql : statements) {
+            PGresult* r = bareExec(bare, sql);
+            // a failing statement would leave the rest of the unit undone: a figure of nothing
+            if (r && PQresultStatus(r) != PGRES_COMMAND_OK && PQresultStatus(r) != PGRES_TUPLES_OK)
+                std::fprintf(stderr, "bare split: %s", PQresultErrorMessage(r));
+            PQclear(r);
+        }
         bareTrips = statements.size();
         ++next;
     });

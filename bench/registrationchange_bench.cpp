@@ -32,7 +32,7 @@ const char* const kReset =
     " and DJH000 not in (4820101, 4820801));"
     "delete from SF_BRFY00 where MZID00 in (48201, 48208) and DJH000 not in (4820101, 4820801);"
     "delete from SF_PJSYQK where GHH000 in ('000000048201', '000000048208') and PJH000 not in (4820104, 4820804);"
-    "update SF_PJSYQK set PJZT00 = '0', ZFBZ00 = '0', ZFYY00 = null, HSRQ00 = null, HSSJ00 = null, HSCZXM = null"
+    "update SF_PJSYQK set PJZT00 = '0', ZFYY00 = null, HSRQ00 = null, HSSJ00 = null, HSCZXM = null"
     " where PJH000 in (4820104, 4820804);"
     "update SF_BRXXB0 set THBZ00 = '1', THRQ00 = null, THSJ00 = null, THY000 = null, THYXM0 = null where GHID00 = 48208;"
     "update SF_YSGHHB set GHYGHS = 14 where CKMC00 = '呼吸内科3诊室';"
@@ -65,7 +65,7 @@ const QStringList kBareCancel = {
     "insert into SF_FYMX00 (DJH000, XMBH00, HJJE00, XH0000, CXBZ00) select currval('SQ_SF_BRFY00_DJH000'), XMBH00, -HJJE00,"
     " XH0000, 'C' from SF_FYMX00 where DJH000 = 4820801",
     "delete from SF_HZBR00 where GHH000 = '000000048208'",
-    "update SF_PJSYQK set PJZT00 = '1', ZFBZ00 = '1', HSRQ00 = '20261218' where PJH000 = 4820804",
+    "update SF_PJSYQK set PJZT00 = '1', HSRQ00 = '20261218' where PJH000 = 4820804",
     "update SF_BRXXB0 set THBZ00 = '0', THRQ00 = '20261218', THY000 = 1 where GHID00 = 48208",
     "commit"};
 

@@ -65,7 +65,7 @@ void Figures(const QStringList& args) {
         w.dtpTO->setDate(QDate(2026, 3, 31));
         const double ms = perRoundMs(rounds, [&] {
             w.btnCX->click();
-            rows = w.qryPYJMYB->RecordCount();
+            rows = w.qryPY->RecordCount();
         });
         const DbBinds month{{"d1", "20260301"}, {"d2", "20260331"}};
         const double bareMs = perRoundMs(rounds, [&] {
@@ -78,7 +78,7 @@ void Figures(const QStringList& args) {
         w.edtJZJLH->setText(QStringLiteral("PJJZ54321"));
         const double oneMs = perRoundMs(rounds * 20, [&] {
             w.btnCX->click();
-            rows = w.qryPYJMYB->RecordCount();
+            rows = w.qryPY->RecordCount();
         });
         const double bareOneMs = perRoundMs(rounds * 20, [&] {
             bareSelect(bare, QStringLiteral("select * from SF_PYJMYB where CXZT00 = '1' and PJZJLH = cast(:n as varchar)"

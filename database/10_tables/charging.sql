@@ -327,4 +327,5 @@ create table JK_MZZYSC (
     CZSJ00  varchar(8)
 );
 CALL kv_grant('JK_MZZYSC', 'desk');
-create index JK_MZZYSC_JZDH00 on JK_MZZYSC (JZDH00);
+-- one choice per settlement line and one closing row per settlement
+create unique index JK_MZZYSC_CHOICE on JK_MZZYSC (JZDH00, XMBH00, FLAG00);

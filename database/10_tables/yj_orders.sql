@@ -18,7 +18,7 @@ alter table YJ_YW0000
     add column if not exists YEXM00 varchar(10),    -- the inpatient's newborn the order is for
     add column if not exists LRXM00 varchar(10),    -- who entered it
     add column if not exists JZBZ00 varchar(1) not null default 'N',  -- 'Y' emergency
-    add column if not exists BWMC00 varchar(16),    -- body part or specimen
+    add column if not exists BWMC00 varchar(16),    -- body part or sample
     add column if not exists BZ0000 varchar(10),
     add column if not exists ZDID00 varchar(20),    -- diagnosis (XT_ICD900)
     add column if not exists KDBQ00 integer,        -- ward of an inpatient order
@@ -79,7 +79,7 @@ create table YJ_ZLXMMX (
     SJXMID  integer not null,          -- the item
     ZXMID0  integer not null,          -- the sub-item
     GDXMBZ  varchar(1) not null default 'N',
-    BBID00  integer,                   -- specimen kind
+    BBID00  integer,                   -- sample kind
     ZYZBID  integer,
     primary key (SJXMID, ZXMID0)
 );
@@ -107,7 +107,7 @@ create table XT_XMFWFX (
 );
 CALL kv_grant('XT_XMFWFX', 'desk');
 
--- Body-part and specimen descriptions.
+-- Body-part and sample descriptions.
 create table bm_zdms00 (
     zdmsh0  varchar(10) primary key,
     zdMSmc  varchar(16) not null,

@@ -506,7 +506,7 @@ create function kv_sf_settlement_row(p_jzdh numeric, p_brid numeric, p_czy numer
                                      p_jflbmc varchar, p_sfyb varchar, p_yblb varchar, p_cashdue numeric,
                                      p_hjje numeric, p_zfje numeric, p_jzje numeric, p_gfje numeric,
                                      p_xjfkje numeric, p_tcjjzf numeric, p_grzhzf numeric, p_jfdjh numeric,
-                                     p_mzid numeric, p_fbbh numeric, p_pjh numeric,
+                                     p_mzid numeric, p_fbbh numeric, p_pjh numeric, p_ybdjh varchar default '0',
                                      out o_msg varchar, out o_sys varchar)
 language plpgsql as $$
 declare
@@ -534,9 +534,10 @@ begin
     end if;
     insert into SF_JZB000 (JZDH00, BRID00, JZRQ00, JZSJ00, CZY000, JZY000, CZYXM0, YBDJH0, HJJE00, ZFJE00, JZJE00, GFJE00,
                            XJFKJE, TCJJZF, GRZHZF, JFDJH0, JFLBMC, SFYB00, YBLB00, MZID00, FBBH00, PJH000)
-    values (p_jzdh, p_brid, to_char(v_now, 'YYYYMMDD'), to_char(v_now, 'HH24:MI:SS'), p_czy, p_czy, p_czyxm, '0',
-            coalesce(p_hjje, 0), coalesce(p_zfje, 0), coalesce(p_jzje, 0), coalesce(p_gfje, 0), coalesce(p_xjfkje, 0),
-            coalesce(p_tcjjzf, 0), coalesce(p_grzhzf, 0), p_jfdjh, p_jflbmc, case when p_sfyb = 'Y' then 'Y' else 'N' end,
+    values (p_jzdh, p_brid, to_char(v_now, 'YYYYMMDD'), to_char(v_now, 'HH24:MI:SS'), p_czy, p_czy, p_czyxm,
+            coalesce(p_ybdjh, '0'), coalesce(p_hjje, 0), coalesce(p_zfje, 0), coalesce(p_jzje, 0), coalesce(p_gfje, 0),
+            coalesce(p_xjfkje, 0), coalesce(p_tcjjzf, 0), coalesce(p_grzhzf, 0), p_jfdjh, p_jflbmc,
+            case when p_sfyb = 'Y' then 'Y' else 'N' end,
             nullif(p_yblb, ''), p_mzid, p_fbbh, p_pjh);
 end $$;
 CALL kv_grant('kv_sf_settlement_row', 'owner');
@@ -962,6 +963,8 @@ declare
     v_pyyb json;  -- the scheme's settlement this charge takes
     v_bind varchar;  -- the procedure that binds it
     v_lines numeric;  -- the lines' total, before any rounding of the cash
+    v_fund numeric;  -- the employee scheme's fund part, when the settlement's rows are written with it
+    v_cash numeric;  -- and the patient's cash then
 begin
     AD_CZY000 := kv_operator_or(AD_CZY000);  -- the session's operator, whatever the caller names
     perform kv_require_family('charge');  -- the windows' menu right
@@ -1150,8 +1153,23 @@ begin
     if AD_JFLBID = 0 then
         AD_JZDH00 := nextval('SQ_SF_JZB000_JZDH00');
     end if;
+    -- The employee scheme's split written with the rows, where its bind would rewrite the four rows
+    -- the save has just written (kv_sf_scheme_share then books only the fund's payment line): only
+    -- where the bind's share cannot refuse or differ (the fund within the total, no account or other
+    -- part) and no other step of this save reads the cash part.
+    if v_pyyb is not null and v_bind = 'SP_SF_PYYBSF_BCREG0' and AD_JFLBID = 0 and AD_JZHJ00 = 0
+       and AD_GFHJ00 = 0 and AD_CASHDUE is not null and cardinality(v_regfees) = 0
+       and coalesce(AS_XGFB00, 'N') <> 'Y' and coalesce(AS_GYBB00, 'N') <> 'Y'
+       and coalesce(trim(v_pyyb->>'jsywh'), '') <> '' then
+        v_fund := (v_pyyb->>'sbzfje')::numeric;
+        v_cash := AD_CASHDUE - v_fund;  -- the settlement's total less the fund, as the share books it
+        if v_fund is null or v_fund <= 0 or v_cash < 0 then
+            v_fund := null; v_cash := null;
+        end if;
+    end if;
     -- the fee header
-    res := kv_sf_fee_header('0', coalesce(nullif(trim(AS_MZH000), ''), '0'), AD_MZID00, AS_JFLBMC, v_brid, AS_BRXM00,
+    res := kv_sf_fee_header(case when v_fund is not null then trim(v_pyyb->>'jsywh') else '0' end,
+                          coalesce(nullif(trim(AS_MZH000), ''), '0'), AD_MZID00, AS_JFLBMC, v_brid, AS_BRXM00,
                           AD_BRFB00, AD_CZY000, AS_CZYXM0, AD_CZYKS0, AD_DJH000, AD_JZDH00, AD_YBSKYE);
     if res.o_msg <> '' then
         perform kv_sf_step_failed('SP_SF_BRFY00_REG000', res.o_msg, res.o_sys);
@@ -1160,9 +1178,11 @@ begin
         -- the settlement
         AD_JFDJH0 := nextval('SQ_SF_BRJFB0_DJH000');
         v_pjh := nextval('SQ_SF_PJSYQK_PJH000');
-        res := kv_sf_settlement_row(AD_JZDH00, v_brid, AD_CZY000, AS_CZYXM0, AS_JFLBMC, AS_SFYB00, AS_YBLB00, AD_CASHDUE,
-                                  AD_JZHJ00 + AD_CASHDUE + AD_GFHJ00, AD_CASHRND, AD_JZHJ00, AD_GFHJ00, AD_CASHDUE, 0, 0,
-                                  AD_JFDJH0, AD_MZID00, AD_BRFB00, v_pjh);
+        res := kv_sf_settlement_row(AD_JZDH00, v_brid, AD_CZY000, AS_CZYXM0, AS_JFLBMC,
+                                  case when v_fund is not null then 'Y' else AS_SFYB00 end, AS_YBLB00, AD_CASHDUE,
+                                  AD_JZHJ00 + AD_CASHDUE + AD_GFHJ00, coalesce(v_cash, AD_CASHRND), AD_JZHJ00, AD_GFHJ00,
+                                  coalesce(v_cash, AD_CASHDUE), coalesce(v_fund, 0), 0, AD_JFDJH0, AD_MZID00, AD_BRFB00,
+                                  v_pjh, case when v_fund is not null then trim(v_pyyb->>'jsywh') else '0' end);
         if res.o_msg <> '' then
             perform kv_sf_step_failed('SP_SF_JFJZB0_REG000', res.o_msg, res.o_sys);
         end if;
@@ -1175,9 +1195,10 @@ begin
         end if;
         -- the settlement's detail and invoice (a refusal of its serial is raised), its payment line
         AS_PJXH00 := kv_sf_settlement_invoice(AD_JZDH00, v_pjh, v_brid, AS_BRXM00, AS_BRXB00, AS_YJJXH0, AD_CZY000,
-                                              AS_CZYXM0, AD_JZHJ00 + AD_CASHDUE + AD_GFHJ00, AD_CASHRND, AD_JZHJ00,
-                                              AD_GFHJ00, 0, 0, 0, AD_CASHDUE);
-        perform kv_sf_cash_line(AD_JFDJH0, v_brid, AD_CASHRND, AD_CZY000, AS_CZYXM0, AD_JZDH00, v_pjh, AS_PJXH00);
+                                              AS_CZYXM0, AD_JZHJ00 + AD_CASHDUE + AD_GFHJ00, coalesce(v_cash, AD_CASHRND),
+                                              AD_JZHJ00, AD_GFHJ00, 0, 0, coalesce(v_fund, 0), coalesce(v_cash, AD_CASHDUE));
+        perform kv_sf_cash_line(AD_JFDJH0, v_brid, coalesce(v_cash, AD_CASHRND), AD_CZY000, AS_CZYXM0, AD_JZDH00, v_pjh,
+                                AS_PJXH00);
         if AS_XGFB00 = 'Y' then
             v_msg := ''; v_sys := '';
             call SP_SF_YJCF00_XGZFBL_ADD(AD_DJH000, AD_JZDH00, AD_YFBBH0, AD_BRFB00, AS_FBXGYY, AD_CZY000, AS_CZYXM0,
@@ -1202,14 +1223,17 @@ begin
                                                  v_pyyb->>'zfje'));
             end if;
             v_msg := ''; v_sys := '';
+            -- the documents the settlement step returns (SP_SF_JFJZB0_REG000's AD_TJDJH0 and AD_DJH000):
+            -- no fund document, the settlement is written without a fund part (a bind draws its own
+            -- for the fund's line), and the cash payment document
             case v_bind
                 when 'SP_SF_PYYBSF_BCREG0' then
                     call SP_SF_PYYBSF_BCREG0(v_brid, AD_JZDH00, AD_DJH000::text, v_pyyb->>'jzjlh', v_pyyb->>'jsywh',
-                                             nextval('SQ_SF_BRJFB0_DJH000'), (v_pyyb->>'sbzfje')::numeric, AD_JFDJH0,
+                                             0, (v_pyyb->>'sbzfje')::numeric, AD_JFDJH0,
                                              (v_pyyb->>'zfje')::numeric, v_msg, v_sys);
                 when 'SP_SF_PYJMYBSF_BCREG0' then
                     call SP_SF_PYJMYBSF_BCREG0(v_brid, AD_JZDH00, AD_DJH000::text, v_pyyb->>'jzjlh', v_pyyb->>'jsywh',
-                                               nextval('SQ_SF_BRJFB0_DJH000'), (v_pyyb->>'sbzfje')::numeric, AD_JFDJH0,
+                                               0, (v_pyyb->>'sbzfje')::numeric, AD_JFDJH0,
                                                (v_pyyb->>'zfje')::numeric, v_lines, v_msg, v_sys);
                 when 'SP_SF_GDYBSF00_BCREG0' then
                     -- the front server's settlement: its batch, the patient's and the fund's parts, the
@@ -1224,7 +1248,7 @@ begin
                                                AS_YHMSG0 => v_msg, AS_SYSMSG => v_sys);
                 when 'SP_SF_GTYBSF00_BCREG0' then
                     call SP_SF_GTYBSF00_BCREG0(v_brid, AD_JZDH00, AD_DJH000::text, v_pyyb->>'jzjlh', v_pyyb->>'jsywh',
-                                               nextval('SQ_SF_BRJFB0_DJH000'), (v_pyyb->>'sbzfje')::numeric, AD_JFDJH0,
+                                               0, (v_pyyb->>'sbzfje')::numeric, AD_JFDJH0,
                                                (v_pyyb->>'zfje')::numeric, v_lines, v_msg, v_sys);
             end case;
             perform kv_sf_check_step(v_bind, v_msg, v_sys);
@@ -1339,20 +1363,29 @@ end $$;
 CALL kv_grant('SP_SF_MZSF00_YBSAVE', 'definer');
 
 -- SP_JK_MZZYSC: one choice of the health-record option window: a settlement line (AS_FLAG00 '0')
--- or the closing call (AS_FLAG00 '1', AD_XMBH00 0). Reports by exception.
+-- or the closing call (AS_FLAG00 '1', AD_XMBH00 0). Reports by exception. A settlement keeps one
+-- choice per line and one closing row: a later confirmation replaces the earlier one.
 create procedure SP_JK_MZZYSC(AD_MZZYID numeric, AD_BRID00 numeric, AD_XMBH00 numeric, AD_JZDH00 numeric,
                               AS_JZSCBZ varchar, AS_MXSCBZ varchar, AS_BRSCBZ varchar, AS_MZZYBZ varchar,
                               AS_FLAG00 varchar)
 language plpgsql as $$
 declare
     v_now timestamp := sysdate();
+    v_visit numeric;
 begin
-    if not exists (select 1 from SF_JZB000 where JZDH00 = AD_JZDH00 and BRID00 = AD_BRID00) then
+    select coalesce(MZID00, 0) into v_visit from SF_JZB000 where JZDH00 = AD_JZDH00 and BRID00 = AD_BRID00 limit 1;
+    if not found then
         perform kv_raise(concat('结账单', coalesce(AD_JZDH00::text, ''), '不是该病人的结账记录!'));
+    end if;
+    if coalesce(AD_MZZYID, 0) <> v_visit then
+        perform kv_raise(concat('就诊号', coalesce(AD_MZZYID::text, ''), '不是结账单', AD_JZDH00::text, '的就诊!'));
     end if;
     if coalesce(AS_FLAG00, '') not in ('0', '1')
        or coalesce(AS_JZSCBZ, '') not in ('0', '1') or coalesce(AS_MXSCBZ, '') not in ('0', '1')
-       or coalesce(AS_BRSCBZ, '') not in ('0', '1') then
+       or coalesce(AS_BRSCBZ, '') not in ('0', '1') or coalesce(AS_MZZYBZ, '0') not in ('0', '1') then
+        perform kv_raise('上传标志不正确!');
+    end if;
+    if AS_FLAG00 = '1' and coalesce(AD_XMBH00, 0) <> 0 then
         perform kv_raise('上传标志不正确!');
     end if;
     if AS_FLAG00 = '0' and not exists (select 1 from sf_jzmx00 where JZDH00 = AD_JZDH00 and XMBH00 = AD_XMBH00) then
@@ -1360,6 +1393,9 @@ begin
     end if;
     insert into JK_MZZYSC (MZZYID, BRID00, XMBH00, JZDH00, JZSCBZ, MXSCBZ, BRSCBZ, MZZYBZ, FLAG00, CZRQ00, CZSJ00)
     values (AD_MZZYID, AD_BRID00, coalesce(AD_XMBH00, 0), AD_JZDH00, AS_JZSCBZ, AS_MXSCBZ, AS_BRSCBZ,
-            coalesce(AS_MZZYBZ, '0'), AS_FLAG00, to_char(v_now, 'YYYYMMDD'), to_char(v_now, 'HH24:MI:SS'));
+            coalesce(AS_MZZYBZ, '0'), AS_FLAG00, to_char(v_now, 'YYYYMMDD'), to_char(v_now, 'HH24:MI:SS'))
+    on conflict (JZDH00, XMBH00, FLAG00) do update
+       set MZZYID = excluded.MZZYID, JZSCBZ = excluded.JZSCBZ, MXSCBZ = excluded.MXSCBZ, BRSCBZ = excluded.BRSCBZ,
+           MZZYBZ = excluded.MZZYBZ, CZRQ00 = excluded.CZRQ00, CZSJ00 = excluded.CZSJ00;
 end $$;
 CALL kv_grant('SP_JK_MZZYSC', 'definer');

@@ -87,7 +87,7 @@ create procedure SP_SF_PYYBJSD(AD_JZDH00 numeric, AD_PYWLSH numeric,
 language plpgsql security definer set search_path = public, pg_temp as $$
 begin
     AS_YHMSG0 := ''; AS_SYSMSG := '';
-    perform kv_require_module('Action_FY_PYMT', 'Action_FY_PYYBMT', 'Action_BB_FHLJCYBJSD');
+    perform kv_require_module('Action_FY_PYMT', 'Action_FY_PYYBMT', 'Action_BB_FHLJCYBJSD', 'Action_BB_PYJMYBJSD');
     update SF_PYYBDJ set DYCS00 = DYCS00 + 1, DYSJ00 = localtimestamp(0)
      where JZDH00 = AD_JZDH00 and PYWLSH = AD_PYWLSH::text and CXZT00 = '1';
     if not found then

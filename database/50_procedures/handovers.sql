@@ -4,6 +4,7 @@
 --   XEXM  employee limited items      SF_PYJJXX '13'  SF_XEXMHZ / SF_XEXMMX
 --   JMMM  residents' chronic diseases SF_PYJMYJ '12'  SF_MMXMHZ / SF_MMXMMX (rows carry JZLB)
 --   JMMT  residents' particular items    SF_PYJMYJ '22'  SF_MMXMHZ / SF_MMXMMX (rows carry JZLB)
+--   FHXM  employee checks            SF_PYJJXX '22'  SF_FHXMHZ / SF_FHXMMX
 create function kv_handover_kind(p_kind text, out ledger text, out jzlb text, out hz text, out mx text,
                                  out module text, out classed boolean)
 language plpgsql immutable as $$
@@ -11,7 +12,8 @@ begin
     select k.l, k.c, k.h, k.m, k.a, k.x into ledger, jzlb, hz, mx, module, classed
       from (values ('XEXM', 'sf_pyjjxx', '13', 'sf_xexmhz', 'sf_xexmmx', 'Action_BB_XEXMFYHZXX', false),
                    ('JMMM', 'sf_pyjmyj', '12', 'sf_mmxmhz', 'sf_mmxmmx', 'Action_BB_PYJMMMXMFYHZXX', true),
-                   ('JMMT', 'sf_pyjmyj', '22', 'sf_mmxmhz', 'sf_mmxmmx', 'Action_BB_PYJMMTXMFYHZXX', true))
+                   ('JMMT', 'sf_pyjmyj', '22', 'sf_mmxmhz', 'sf_mmxmmx', 'Action_BB_PYJMMTXMFYHZXX', true),
+                   ('FHXM', 'sf_pyjjxx', '22', 'sf_fhxmhz', 'sf_fhxmmx', 'Action_BB_FHXMFYHZXX', false))
            as k(n, l, c, h, m, a, x)
      where k.n = upper(trim(coalesce(p_kind, '')));
     if not found then
@@ -144,6 +146,50 @@ exception
         AS_SYSMSG := v_step || ': ' || SQLERRM;
 end $$;
 CALL kv_grant('SP_SF_JJXX_STORE', 'definer');
+
+-- SP_SF_JJXX_CANCELLING: the hand-over is about to be cancelled at the scheme (2204): marked 'X'
+-- first, so a cancel the scheme accepts while this side fails right after is not taken for a live
+-- hand-over (fetched, or cancelled as if never asked). AS_ZT0000 gets the state it had.
+create procedure SP_SF_JJXX_CANCELLING(AS_JJLX00 varchar, AS_JJYWH varchar, inout AS_ZT0000 varchar default null,
+                                       inout AS_YHMSG0 varchar default null, inout AS_SYSMSG varchar default null)
+language plpgsql as $$
+declare
+    k record := kv_handover_kind(AS_JJLX00);
+begin
+    AS_YHMSG0 := ''; AS_SYSMSG := ''; AS_ZT0000 := '';
+    perform kv_require_module(k.module);
+    execute format('select ZT0000 from %I where JJYWH = $1 and JZLB00 = $2 for update', k.ledger)
+       into AS_ZT0000 using AS_JJYWH, k.jzlb;
+    if AS_ZT0000 is null or AS_ZT0000 not in ('N', 'F', 'X') then
+        AS_YHMSG0 := concat('交接业务号', AS_JJYWH, '不存在或已取消!'); AS_ZT0000 := ''; return;
+    end if;
+    execute format('update %I set ZT0000 = ''X'' where JJYWH = $1 and JZLB00 = $2', k.ledger) using AS_JJYWH, k.jzlb;
+end $$;
+CALL kv_grant('SP_SF_JJXX_CANCELLING', 'definer');
+
+-- SP_SF_JJXX_UNCANCEL: the scheme refused the cancel: the hand-over is live again, in the state it
+-- had ('N' or 'F'); for one whose earlier state is not known, 'F' when it holds rows, else 'N'.
+create procedure SP_SF_JJXX_UNCANCEL(AS_JJLX00 varchar, AS_JJYWH varchar, AS_ZT0000 varchar,
+                                     inout AS_YHMSG0 varchar default null, inout AS_SYSMSG varchar default null)
+language plpgsql as $$
+declare
+    k record := kv_handover_kind(AS_JJLX00);
+    v_own text := case when k.classed then ' and JZLB = $2' else '' end;
+    v_state varchar := case when AS_ZT0000 in ('N', 'F') then AS_ZT0000 end;
+    v_rows boolean;
+begin
+    AS_YHMSG0 := ''; AS_SYSMSG := '';
+    perform kv_require_module(k.module);
+    if v_state is null then
+        execute format('select exists (select 1 from %I where JJYWH = $1%s) or exists (select 1 from %I where JJYWH = $1%s)',
+                       k.hz, v_own, k.mx, v_own)
+           into v_rows using AS_JJYWH, k.jzlb;
+        v_state := case when v_rows then 'F' else 'N' end;
+    end if;
+    execute format('update %I set ZT0000 = $3 where JJYWH = $1 and JZLB00 = $2 and ZT0000 = ''X''', k.ledger)
+      using AS_JJYWH, k.jzlb, v_state;
+end $$;
+CALL kv_grant('SP_SF_JJXX_UNCANCEL', 'definer');
 
 -- SP_SF_JJXX_CANCELLED: the scheme has cancelled the hand-over; marked so at once, so it is listed
 -- as cancelled there until its rows are gone here.

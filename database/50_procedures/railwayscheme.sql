@@ -2,6 +2,25 @@
 -- scheme, the settlement's record in SF_GTYBDJ (state '0'), its withdrawal, and its tie to the
 -- charge's settlement when the charge is saved.
 
+-- A journal row is held (a session-level advisory lock on the row's id) by the desk that may still
+-- act on it: from its row's start to its charge, its withdrawal or its leaving it. The lock goes
+-- with the desk's session, so a row no live desk holds is one to take up at the next opening.
+create function kv_gtybjl_held(AD_JLID00 numeric) returns boolean
+language sql stable set search_path = public, pg_temp as $$
+    select exists (select 1 from pg_locks where locktype = 'advisory' and pid = pg_backend_pid() and classid = 8201
+                      and objid = (AD_JLID00 % 2147483647)::bigint::oid and objsubid = 2 and granted)
+$$;
+create function kv_gtybjl_release(AD_JLID00 numeric) returns boolean
+language plpgsql set search_path = public, pg_temp as $$
+begin
+    if kv_gtybjl_held(AD_JLID00) then
+        return pg_advisory_unlock(8201, (AD_JLID00 % 2147483647)::int);
+    end if;
+    return false;
+end $$;
+CALL kv_grant('kv_gtybjl_held', 'desk');
+CALL kv_grant('kv_gtybjl_release', 'desk');
+
 -- SP_SF_GTYBJL_ADD: the journal row of a final settlement about to go out, committed on its own
 -- before the scheme is asked. A visit with a row still open (another desk, or a settlement that
 -- is not yet charged or taken back) is refused.
@@ -17,6 +36,11 @@ begin
         AS_YHMSG0 := '提交广铁医保的病人、就诊或流水号不正确!';
         AS_SYSMSG := concat('BRID00=', AD_BRID00::text, ' GHID00=', AD_GHID00::text, ' PWYLX0=', AS_PWYLX0); return;
     end if;
+    -- rows of this desk that are done with (charged) are let go here, should the desk not have
+    perform pg_advisory_unlock(8201, (l.objid::bigint)::int)
+       from pg_locks l join SF_GTYBJL j on j.JLID00 = l.objid::bigint
+      where l.locktype = 'advisory' and l.pid = pg_backend_pid() and l.classid = 8201 and l.objsubid = 2
+        and j.ZT0000 not in ('0', '1', '3', '6');
     perform 1 from SF_BRXXB0 where GHID00 = AD_GHID00 for update;  -- two desks on one visit queue here
     if exists (select 1 from SF_GTYBJL where GHID00 = AD_GHID00 and ZT0000 in ('0', '1', '3', '6')) then
         AS_YHMSG0 := '该病人本次就诊已有未完成的广铁医保结算(其它收费处或上次未处理完),不能重复提交!';
@@ -26,6 +50,9 @@ begin
     values (AD_BRID00, AD_GHID00, trim(AS_PYWLSH), trim(AS_PWYLX0), kv_operator_or(0),
             left(coalesce(nullif(current_setting('application_name', true), ''), inet_client_addr()::text, 'local'), 60))
     returning JLID00 into AD_JLID00;
+    -- the desk holds its row while it may still act on it; a killed desk's session lets go, and
+    -- the next railway opening lists the row
+    perform pg_advisory_lock(8201, (AD_JLID00 % 2147483647)::int);
 exception when unique_violation then
     AS_YHMSG0 := '该病人本次就诊已有未完成的广铁医保结算(其它收费处或上次未处理完),不能重复提交!';
     AS_SYSMSG := 'SF_GTYBJL_VISIT'; AD_JLID00 := 0;
@@ -52,12 +79,21 @@ begin
         AS_YHMSG0 := '该广铁医保结算日志已经完成,不能修改!';
         AS_SYSMSG := concat('JLID00=', AD_JLID00::text, ' ZT0000=', coalesce(j.ZT0000, '')); return;
     end if;
+    -- a withdrawal is sent by the desk that holds the row; one another desk left is taken over
+    if AS_ZT0000 = '6' and not kv_gtybjl_held(AD_JLID00) and not pg_try_advisory_lock(8201, (AD_JLID00 % 2147483647)::int) then
+        AS_YHMSG0 := '该广铁医保结算正由其它收费处处理,不能撤消!';
+        AS_SYSMSG := concat('JLID00=', AD_JLID00::text); return;
+    end if;
     update SF_GTYBJL set ZT0000 = AS_ZT0000, PWYXLH = coalesce(nullif(trim(AS_PWYXLH), ''), PWYXLH),
                          PZJE00 = coalesce(AD_PZJE00, PZJE00), JGDM00 = left(AS_JGDM00, 20), BZ0000 = left(AS_BZ0000, 200),
                          JSSJ00 = case when AS_ZT0000 = '2' then localtimestamp(0) end
      where JLID00 = AD_JLID00;
     if AS_ZT0000 = '2' then
         delete from SF_GTYBDJ where JLID00 = AD_JLID00 and CXZT00 = '0';
+    end if;
+    -- done with, or left for the next opening: the desk lets go
+    if AS_ZT0000 in ('2', '3') then
+        perform kv_gtybjl_release(AD_JLID00);
     end if;
 end $$;
 CALL kv_grant('SP_SF_GTYBJL_EDIT', 'definer');
@@ -101,6 +137,9 @@ begin
                          PZJE00 = AD_PZJE00, JSSJ00 = localtimestamp(0),
                          BZ0000 = case when AS_ZT0000 = '3' then '医保已结算,本处未保留,待冲销' end
      where JLID00 = AD_JLID00;
+    if AS_ZT0000 = '3' then
+        perform kv_gtybjl_release(AD_JLID00);
+    end if;
 end $$;
 CALL kv_grant('SP_SF_GTYBDJ_REG000', 'definer');
 
@@ -147,6 +186,11 @@ begin
         AS_YHMSG0 := '广铁医保结算的各项金额不正确,不能收费!';
         AS_SYSMSG := concat('SP_SF_GTYBSF00_BCREG0 fund ', v_fund::text, ' acct ', v_acct::text); return;
     end if;
+    -- a row another desk took up for its withdrawal is no longer this charge's
+    if y.JLID00 is not null and not exists (select 1 from SF_GTYBJL where JLID00 = y.JLID00 and ZT0000 = '1') then
+        AS_YHMSG0 := concat('广铁医保业务序列号', trim(y.PWYXLH), '的结算正在撤消,不能收费!');
+        AS_SYSMSG := concat('SP_SF_GTYBSF00_BCREG0.SF_GTYBJL ', y.JLID00::text); return;
+    end if;
     update SF_GTYBDJ set CXZT00 = '1', JZDH00 = coalesce(AD_JZDH00, 0)
      where BRID00 = y.BRID00 and trim(PWYXLH) = trim(y.PWYXLH) and CXZT00 = '0';
     update SF_GTYBJL set ZT0000 = '5', JSSJ00 = v_now, BZ0000 = null where JLID00 = y.JLID00 and ZT0000 = '1';
@@ -180,9 +224,15 @@ begin
 end $$;
 CALL kv_grant('SP_SF_GTYBSF00_BCREG0', 'definer');
 
--- The railway settlements the scheme may hold that no desk kept: sent without an answer, not taken
--- back, or a withdrawal without an answer. Listed at every railway opening.
+-- The railway settlements the scheme may hold that no desk kept: sent without an answer, recorded
+-- and never charged, not taken back, or a withdrawal without an answer. Listed at every railway
+-- opening; SFZY00 'Y' while a live desk still holds the row (its own window may yet save or
+-- withdraw it).
 create view VW_SF_GTYBJL_OPEN as
-    select JLID00, BRID00, GHID00, PYWLSH, PWYLX0, ZT0000, PWYXLH, PZJE00, CZY000, GZZMC0, KSSJ00, BZ0000
-      from SF_GTYBJL where ZT0000 in ('0', '3', '6');
+    select j.JLID00, j.BRID00, j.GHID00, j.PYWLSH, j.PWYLX0, j.ZT0000, j.PWYXLH, j.PZJE00, j.CZY000, j.GZZMC0, j.KSSJ00,
+           j.BZ0000,
+           case when exists (select 1 from pg_locks l where l.locktype = 'advisory' and l.classid = 8201
+                                and l.objid = (j.JLID00 % 2147483647)::bigint::oid and l.objsubid = 2 and l.granted)
+                then 'Y' else 'N' end as SFZY00
+      from SF_GTYBJL j where j.ZT0000 in ('0', '1', '3', '6');
 CALL kv_grant('VW_SF_GTYBJL_OPEN', 'desk');

@@ -443,6 +443,32 @@ begin
 end $$;
 CALL kv_grant('kv_sf_charge_distribution', 'owner');
 
+-- The run of the two charge-distribution entries (a_entry the entry's name for the messages): the
+-- module right and the period checked, then the rows under a new batch; a refusal leaves batch 0
+-- and says why.
+create procedure kv_sf_charge_distribution_entry(a_entry varchar, a_confirmed boolean, a_ksrq varchar, a_jsrq varchar,
+                                                 a_kssj varchar, a_jssj varchar, a_item varchar, a_cashier varchar,
+                                                 a_by_accounting boolean, a_category varchar, a_brfb numeric,
+                                                 a_department varchar, a_branch varchar, inout AD_ID0000 numeric,
+                                                 inout AS_YHMSG0 varchar, inout AS_SYSMSG varchar)
+language plpgsql as $$
+begin
+    AS_YHMSG0 := ''; AS_SYSMSG := ''; AD_ID0000 := 0;
+    perform kv_require_module('Action_YB_SFYMXBB');
+    AS_YHMSG0 := coalesce(kv_sf_report_period_refusal(a_ksrq, a_kssj, a_jsrq, a_jssj), '');
+    if AS_YHMSG0 <> '' then
+        AS_SYSMSG := concat(a_ksrq, ' ', a_kssj, '-', a_jsrq, ' ', a_jssj); return;
+    end if;
+    AD_ID0000 := nextval('SQ_BM_YYSFTJ_ID0000');
+    perform kv_sf_charge_distribution(AD_ID0000, a_confirmed, a_ksrq, a_jsrq, a_kssj, a_jssj, a_item, a_cashier,
+                                      a_by_accounting, a_category, a_brfb, a_department, a_branch);
+exception when sqlstate 'P0001' then
+    AS_YHMSG0 := regexp_replace(sqlerrm, '!\*$', '');
+    AS_SYSMSG := concat(a_entry, ': ', sqlerrm);
+    AD_ID0000 := 0;
+end $$;
+CALL kv_grant('kv_sf_charge_distribution_entry', 'owner');
+
 -- The charge distribution by charge date. AS_TJLB00 "1" cash documents, "2" prepayment ones, "0" all.
 create procedure SP_SF_SFYMX0_BB0000(AS_KSRQ00 varchar, AS_JSRQ00 varchar, AS_KSSJ00 varchar, AS_JSSJ00 varchar,
                                      AS_HSXMMC varchar, AS_CZYXM0 varchar, AS_XXLB00 varchar, AS_TJLB00 varchar,
@@ -451,19 +477,9 @@ create procedure SP_SF_SFYMX0_BB0000(AS_KSRQ00 varchar, AS_JSRQ00 varchar, AS_KS
                                      inout AS_SYSMSG varchar default null)
 language plpgsql as $$
 begin
-    AS_YHMSG0 := ''; AS_SYSMSG := ''; AD_ID0000 := 0;
-    perform kv_require_module('Action_YB_SFYMXBB');
-    AS_YHMSG0 := coalesce(kv_sf_report_period_refusal(AS_KSRQ00, AS_KSSJ00, AS_JSRQ00, AS_JSSJ00), '');
-    if AS_YHMSG0 <> '' then
-        AS_SYSMSG := concat(AS_KSRQ00, ' ', AS_KSSJ00, '-', AS_JSRQ00, ' ', AS_JSSJ00); return;
-    end if;
-    AD_ID0000 := nextval('SQ_BM_YYSFTJ_ID0000');
-    perform kv_sf_charge_distribution(AD_ID0000, false, AS_KSRQ00, AS_JSRQ00, AS_KSSJ00, AS_JSSJ00, AS_HSXMMC, AS_CZYXM0,
-                                      trim(coalesce(AS_XXLB00, '0')) = '1', AS_TJLB00, AS_BRFB00, as_KSMC00, as_YYID00);
-exception when sqlstate 'P0001' then
-    AS_YHMSG0 := regexp_replace(sqlerrm, '!\*$', '');
-    AS_SYSMSG := concat('SP_SF_SFYMX0_BB0000: ', sqlerrm);
-    AD_ID0000 := 0;
+    call kv_sf_charge_distribution_entry('SP_SF_SFYMX0_BB0000', false, AS_KSRQ00, AS_JSRQ00, AS_KSSJ00, AS_JSSJ00,
+                                         AS_HSXMMC, AS_CZYXM0, trim(coalesce(AS_XXLB00, '0')) = '1', AS_TJLB00,
+                                         AS_BRFB00, as_KSMC00, as_YYID00, AD_ID0000, AS_YHMSG0, AS_SYSMSG);
 end $$;
 CALL kv_grant('SP_SF_SFYMX0_BB0000', 'definer');
 
@@ -476,18 +492,8 @@ create procedure SP_SF_SFJKMX_BB0000(AS_KSRQ00 varchar, AS_JSRQ00 varchar, AS_KS
                                      inout AS_SYSMSG varchar default null)
 language plpgsql as $$
 begin
-    AS_YHMSG0 := ''; AS_SYSMSG := ''; AD_ID0000 := 0;
-    perform kv_require_module('Action_YB_SFYMXBB');
-    AS_YHMSG0 := coalesce(kv_sf_report_period_refusal(AS_KSRQ00, AS_KSSJ00, AS_JSRQ00, AS_JSSJ00), '');
-    if AS_YHMSG0 <> '' then
-        AS_SYSMSG := concat(AS_KSRQ00, ' ', AS_KSSJ00, '-', AS_JSRQ00, ' ', AS_JSSJ00); return;
-    end if;
-    AD_ID0000 := nextval('SQ_BM_YYSFTJ_ID0000');
-    perform kv_sf_charge_distribution(AD_ID0000, true, AS_KSRQ00, AS_JSRQ00, AS_KSSJ00, AS_JSSJ00, '所有项目', AS_CZYXM0,
-                                      false, AS_TJLB00, AS_BRFB00, as_KSMC00, as_YYID00);
-exception when sqlstate 'P0001' then
-    AS_YHMSG0 := regexp_replace(sqlerrm, '!\*$', '');
-    AS_SYSMSG := concat('SP_SF_SFJKMX_BB0000: ', sqlerrm);
-    AD_ID0000 := 0;
+    call kv_sf_charge_distribution_entry('SP_SF_SFJKMX_BB0000', true, AS_KSRQ00, AS_JSRQ00, AS_KSSJ00, AS_JSSJ00,
+                                         '所有项目', AS_CZYXM0, false, AS_TJLB00, AS_BRFB00, as_KSMC00, as_YYID00,
+                                         AD_ID0000, AS_YHMSG0, AS_SYSMSG);
 end $$;
 CALL kv_grant('SP_SF_SFJKMX_BB0000', 'definer');

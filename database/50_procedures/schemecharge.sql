@@ -29,13 +29,18 @@ begin
     if coalesce(p_fund, 0) < 0 or j.JZJE00 <> 0 or j.GFJE00 <> 0 or v_cash < 0 then
         return '本次收费金额与医保结算的总金额不符,不能收费!';
     end if;
-    update sf_jzb000 set ZFJE00 = v_cash, XJFKJE = v_cash, TCJJZF = coalesce(p_fund, 0), SFYB00 = 'Y',
-                         YBDJH0 = trim(p_jsywh)
-     where JZDH00 = p_jzdh;
-    update SF_BRFY00 set YBDJH0 = trim(p_jsywh) where JZDH00 = p_jzdh;
-    update SF_PJSYQK set ZFJE00 = v_cash, XJJE00 = v_cash, XJFKJE = v_cash, TCJJZF = coalesce(p_fund, 0)
-     where PJH000 = j.PJH000;
-    update SF_BRJFB0 set JFJE00 = v_cash where DJH000 = j.JFDJH0 and XH0000 = 1;
+    -- a charge's save that wrote its rows with this split already (kv_sf_charge_save) leaves only
+    -- the fund's line to book
+    if not (coalesce(p_fund, 0) <> 0 and j.TCJJZF = p_fund and j.ZFJE00 = v_cash and j.XJFKJE = v_cash
+            and j.SFYB00 = 'Y' and j.YBDJH0 = trim(p_jsywh)) then
+        update sf_jzb000 set ZFJE00 = v_cash, XJFKJE = v_cash, TCJJZF = coalesce(p_fund, 0), SFYB00 = 'Y',
+                             YBDJH0 = trim(p_jsywh)
+         where JZDH00 = p_jzdh;
+        update SF_BRFY00 set YBDJH0 = trim(p_jsywh) where JZDH00 = p_jzdh;
+        update SF_PJSYQK set ZFJE00 = v_cash, XJJE00 = v_cash, XJFKJE = v_cash, TCJJZF = coalesce(p_fund, 0)
+         where PJH000 = j.PJH000;
+        update SF_BRJFB0 set JFJE00 = v_cash where DJH000 = j.JFDJH0 and XH0000 = 1;
+    end if;
     if coalesce(p_fund, 0) <> 0 then
         insert into SF_BRJFB0 (DJH000, XH0000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JFBZ00, JFCZY0,
                                CZYXM0, JZDH00, PJH000)

@@ -70,8 +70,23 @@ begin
 end $$;
 CALL kv_grant('kv_yj_order_details', 'owner');
 
+-- The group of a locked order that another joins: its own, or a new one given to it first.
+create function kv_yj_group_of(p_lead YJ_YW0000) returns numeric
+language plpgsql as $$
+declare
+    v_group numeric := p_lead.YJFZH0;
+begin
+    if v_group is null then
+        v_group := nextval('SQ_YJ_YW0000_YJFZH0');
+        update YJ_YW0000 set YJFZH0 = v_group where YJDJH0 = p_lead.YJDJH0;
+        update YJ_YWJJ00 set YJFZH0 = v_group where YJDJH0 = p_lead.YJDJH0;
+    end if;
+    return v_group;
+end $$;
+CALL kv_grant('kv_yj_group_of', 'owner');
+
 -- SP_YJ_XMWH: 'A' adds an order (PNEWDJH its number; PYJDJH0 an open order of the same visit and
--- quantity whose specimen it shares: the two are grouped), 'E' changes one, 'D' deletes one
+-- quantity whose sample it shares: the two are grouped), 'E' changes one, 'D' deletes one
 -- (PYJDJH0) or one sub-item row (PYWMXID; the last one takes the order with it). PMXXM00, ours,
 -- carries the sub-items of 'A' and 'E' (kv_yj_order_details), so a save is one call.
 create procedure SP_YJ_XMWH(
@@ -247,7 +262,7 @@ begin
     end if;
 
     if PYJDJH0 is not null then
-        -- the same specimen: an open order of this visit and name, of the same quantity
+        -- the same sample: an open order of this visit and name, of the same quantity
         v_share := kv_yj_order_lock(PYJDJH0);
         v_msg := kv_yj_order_fixed_error(v_share);
         if v_msg is not null then perform kv_raise(v_msg); end if;
@@ -258,12 +273,7 @@ begin
         if v_share.SL0000 <> PSL0000 then
             perform kv_raise('数量不相等的项目不能同组！');
         end if;
-        v_group := v_share.YJFZH0;
-        if v_group is null then
-            v_group := nextval('SQ_YJ_YW0000_YJFZH0');
-            update YJ_YW0000 set YJFZH0 = v_group where YJDJH0 = v_share.YJDJH0;
-            update YJ_YWJJ00 set YJFZH0 = v_group where YJDJH0 = v_share.YJDJH0;
-        end if;
+        v_group := kv_yj_group_of(v_share);
     end if;
 
     PNEWDJH := nextval('SQ_YJ_YW0000_YJDJH0');
@@ -431,12 +441,7 @@ begin
     if v_lead.SL0000 <> o.SL0000 then
         perform kv_raise('数量不相等的项目不能同组！');
     end if;
-    v_group := v_lead.YJFZH0;
-    if v_group is null then
-        v_group := nextval('SQ_YJ_YW0000_YJFZH0');
-        update YJ_YW0000 set YJFZH0 = v_group where YJDJH0 = v_lead.YJDJH0;
-        update YJ_YWJJ00 set YJFZH0 = v_group where YJDJH0 = v_lead.YJDJH0;
-    end if;
+    v_group := kv_yj_group_of(v_lead);
     update YJ_YW0000 set YJFZH0 = v_group where YJDJH0 = o.YJDJH0;
     update YJ_YWJJ00 set YJFZH0 = v_group where YJDJH0 = o.YJDJH0;
 end $$;

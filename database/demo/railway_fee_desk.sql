@@ -16,6 +16,8 @@ insert into XT_ICD900 (ICD900, JBMC00, PYSM00, WBSM00, GTICD9) values
     on conflict do nothing;
 
 insert into BM_BRFBB0 (FBBH00, FBMC00) values (98, '广铁医保') on conflict do nothing;
+-- the railway patients' insurance class: its centre category names the mapping the split drugs' components are sent under
+insert into IC_YBBRLB (FBBH00, YBLB00, YBMC00, YBZXLB) values (98, '0', '广铁职工', 'GT') on conflict do nothing;
 insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, BRCSRQ, FBBH00, YBLB00, BRZJBH) values
     (9960, 'MZ0000009960', '钟广铁', '男', '19700101', 98, '0', '440100197001010011'),
     (9961, 'MZ0000009961', '张广铁', '女', '19650505', 98, '0', '440100196505050022'),

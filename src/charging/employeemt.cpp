@@ -1,5 +1,6 @@
 #include "charging/employeemt.h"
 
+#include "charging/feeentrymodel.h"
 #include "charging/residentscheme.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/db/dberror.h"
@@ -85,19 +86,21 @@ QString FeeClassSummaryText(const QList<TFeeClassSlot>& classes) {
 
 QList<TBridgeItemRow> CheckItemRows(const FeeGridRows& g, const QString& day) {
     QList<TBridgeItemRow> out;
+    // every row with a name, blanks too (the removal before keeps those); numbered by its grid
+    // row, the cells as they stand
     for (int r = 1; r < g.RowCount(); ++r) {
-        if (!g.InUse(r) || g.Cell(FeeCol::Name, r).trimmed().isEmpty()) continue;
-        const int xh = int(out.size());
+        if (g.Cell(FeeCol::Name, r).isEmpty()) continue;
+        const int xh = r - 1;
         out << TBridgeItemRow{mtField(xh, "FYRQ", day),
                               mtField(xh, "XMXH", QString::number(xh)),
                               mtField(xh, "XMBH", g.Hidden(FeeHid::InsItemCode, r).trimmed()),
-                              mtField(xh, "XMMC", g.Cell(FeeCol::Name, r).trimmed()),
+                              mtField(xh, "XMMC", g.Cell(FeeCol::Name, r)),
                               mtField(xh, "FLDM", g.Hidden(FeeHid::InvoiceItemCode, r).trimmed()),
                               mtField(xh, "YPGG", QString()),
                               mtField(xh, "YPJX", QString()),
-                              mtField(xh, "JG", g.Cell(FeeCol::Price, r).trimmed()),
-                              mtField(xh, "MCYL", g.Cell(FeeCol::Qty, r).trimmed()),
-                              mtField(xh, "JE", g.Cell(FeeCol::Amount, r).trimmed()),
+                              mtField(xh, "JG", g.Cell(FeeCol::Price, r)),
+                              mtField(xh, "MCYL", g.Cell(FeeCol::Qty, r)),
+                              mtField(xh, "JE", g.Cell(FeeCol::Amount, r)),
                               mtField(xh, "YPLY", QString()),
                               HNHISFieldData{xh, QString(), QString()}};
     }
@@ -131,7 +134,8 @@ QString SettingsRefusal(bool checks) {
 
 QList<TEmployeeMtOpen> OpenSubmissions(qint64 visitId) { return residentscheme::OpenSubmissions(visitId, QStringLiteral("PY")); }
 
-bool PrintSettlementSlip(qint64 settlementNo, qint64 serial, const QString& mode, QString& userMessage, QString& systemMessage) {
+bool PrintSettlementSlip(qint64 settlementNo, qint64 serial, const QString& mode, QString& userMessage, QString& systemMessage,
+                         const QString& ownTemplate) {
     userMessage.clear();
     systemMessage.clear();
     // committed before the print: the count never waits in another unit, whatever the preview does
@@ -143,7 +147,7 @@ bool PrintSettlementSlip(qint64 settlementNo, qint64 serial, const QString& mode
         systemMessage = p.SYSMSG();
     });
     if (!userMessage.isEmpty()) return false;
-    QString templateId = LoadedParameters.SF_HFLJCYBJSDZDY.trimmed();
+    QString templateId = ownTemplate.isEmpty() ? LoadedParameters.SF_HFLJCYBJSDZDY.trimmed() : ownTemplate;
     bool named = false;
     if (templateId.toInt(&named) <= 0 || !named) templateId = QString::number(kShippedSlipTemplate);
     PrintTemplateQuery(QStringLiteral("select * from vw_sf_pyybdj where jzdh00 = cast(:jzdh00 as numeric)"),
@@ -222,7 +226,7 @@ EmployeeMtSubmitter::Outcome EmployeeMtSubmitter::Submit(const QList<TBridgeItem
     }
     // the scheme's day is the server's
     const QString today = GetServerDateText(QStringLiteral("YYYYMMDD"));
-    auto withdrawn = [&] { return Withdraw(s, true) ? Outcome::Withdrawn : Outcome::LeftOpen; };
+    auto withdrawn = [&] { return Withdraw(s) ? Outcome::Withdrawn : Outcome::LeftOpen; };
 
     // the step lists: registration, (the checks' items), the scheme's own item, the settlement
     const QStringList steps = in.checks ? QStringList{"2001", "5002", "2006", "5001"} : QStringList{"2001", "2006", "2004"};
@@ -240,10 +244,11 @@ EmployeeMtSubmitter::Outcome EmployeeMtSubmitter::Submit(const QList<TBridgeItem
             s.secondReturn = mtValue(b.BridgeReturnValues, QStringLiteral("SFECFY"));
             s.referral = mtValue(b.BridgeReturnValues, QStringLiteral("SFZZZY"));
             if (s.jzjlh.isEmpty()) {
-                // registered, but without its number nothing can be taken back
-                journal(s, QStringLiteral("3"), step, QStringLiteral("医保未返回就医登记号,请与医保核对"));
-                ShowCaptionedBox(QStringLiteral("错误"), QStringLiteral("医保未返回就医登记号,系统操作终止！已记入提交日志,请与医保核对!"), IconError);
-                return Outcome::LeftOpen;
+                // a registration without its number is none: nothing to take back, but the
+                // cashier must learn why nothing goes on
+                journal(s, QStringLiteral("4"), step, QStringLiteral("医保未返回就医登记号"));
+                ShowCaptionedBox(QStringLiteral("错误"), QStringLiteral("医保未返回就医登记号,系统操作终止！"), IconError);
+                return Outcome::Refused;
             }
             journal(s, QStringLiteral("0"), step, QString());
             const struct {
@@ -253,7 +258,7 @@ EmployeeMtSubmitter::Outcome EmployeeMtSubmitter::Submit(const QList<TBridgeItem
             for (const auto& qn : questions) {
                 if (!mtFlagged(qn.flag)) continue;
                 if (!AskYesNoWithoutIcon(QString::fromUtf8(qn.text), QStringLiteral("提示")))
-                    return Withdraw(s, true, true) ? Outcome::Stopped : Outcome::LeftOpen;
+                    return Withdraw(s, true) ? Outcome::Stopped : Outcome::LeftOpen;
             }
             continue;
         }
@@ -304,13 +309,8 @@ EmployeeMtSubmitter::Outcome EmployeeMtSubmitter::Submit(const QList<TBridgeItem
         journal(s, QStringLiteral("0"), step, QString());
     }
 
-    // the answer: a settlement number, the total and the fund's part as plain amounts
-    if (s.jsywh.isEmpty()) {
-        // settled, but without its number 2005 cannot take it back
-        journal(s, QStringLiteral("3"), s.doneWithdrawal, QStringLiteral("医保未返回结算业务号,请与医保核对"));
-        ShowCaptionedBox(QStringLiteral("错误"), QStringLiteral("医保未返回结算业务号,系统操作终止！已记入提交日志,请与医保核对!"), IconError);
-        return Outcome::LeftOpen;
-    }
+    // the answer: the total and the fund's part as plain amounts (a missing settlement number is
+    // refused by the record, and its withdrawal goes without 2005)
     QStringList garbled;
     const std::optional<Money> total = residentscheme::SchemeAmount(mtValue(reply, QStringLiteral("ZYZJE")));
     const std::optional<Money> fund = residentscheme::SchemeAmount(mtValue(reply, QStringLiteral("SBZFJE")));
@@ -333,24 +333,21 @@ EmployeeMtSubmitter::Outcome EmployeeMtSubmitter::Submit(const QList<TBridgeItem
     s.fund = *fund;
     s.selfPay = s.total - s.fund;
     journal(s, QStringLiteral("0"), steps.last(), QString());
-    if (s.total <= Money()) {
-        // a settlement of nothing is taken back: its number came back
-        ShowCaptionedBox(QStringLiteral("错误"), QStringLiteral("医保返回总金额为0,操作终止！具体情况请与系统管理员联系"), IconError);
-        return withdrawn();
-    }
-    if (s.fund > s.total) {
-        ShowCaptionedBox(QStringLiteral("错误"), QStringLiteral("医保返回的统筹金额大于总费用,系统操作终止！并撤消所提交的医保费用。具体情况请与系统管理员联系"),
-                         IconError);
-        return withdrawn();
-    }
+    // agreed, else differing (above 0), else nothing: a fund above the total is refused by the
+    // charge's bind (the cash would be negative), so no check of its own here
     if (!employeemt::TotalsAgree(s.total, in.windowTotal)) {
-        ShowCaptionedBox(QStringLiteral("错误"),
-                         QStringLiteral("医保返回的总费用：") + s.total.toString(2) + QStringLiteral(" 与本次收费金额：") + in.windowTotalText +
-                             QStringLiteral(" 不一致，系统操作终止！并撤消所提交的医保费用。具体情况请与系统管理员联系"),
-                         IconError);
+        if (s.total > Money()) {
+            ShowCaptionedBox(QStringLiteral("错误"),
+                             QStringLiteral("医保返回的总费用：") + FeeEntryModel::GeneralText(s.total) + QStringLiteral(" 与本次收费金额：") +
+                                 in.windowTotalText + QStringLiteral(" 不一致，系统操作终止！并撤消所提交的医保费用。具体情况请与系统管理员联系"),
+                             IconError);
+        } else {
+            // a settlement of nothing is taken back all the same (2005 once its number came back)
+            ShowCaptionedBox(QStringLiteral("错误"), QStringLiteral("医保返回总金额为0,操作终止！具体情况请与系统管理员联系"), IconError);
+        }
         return withdrawn();
     }
-    if (in.preEstimate) return Withdraw(s, true) ? Outcome::PreEstimated : Outcome::LeftOpen;
+    if (in.preEstimate) return Withdraw(s) ? Outcome::PreEstimated : Outcome::LeftOpen;
     QString refusal;
     if (!record(s, in, refusal)) {
         ShowCaptionedBox(QStringLiteral("错误!"), QStringLiteral("记录提交番禺医保信息时发生错误:") + refusal, IconError);
@@ -393,7 +390,7 @@ bool EmployeeMtSubmitter::record(const TEmployeeMtSubmission& s, const TEmployee
     return refusal.isEmpty();
 }
 
-bool EmployeeMtSubmitter::Withdraw(TEmployeeMtSubmission& s, bool quiet, bool registrationOnly) {
+bool EmployeeMtSubmitter::Withdraw(TEmployeeMtSubmission& s, bool registrationOnly) {
     if (!s.active()) return true;
     struct Step {
         const char* no;
@@ -423,7 +420,8 @@ bool EmployeeMtSubmitter::Withdraw(TEmployeeMtSubmission& s, bool quiet, bool re
             return false;
         }
         s.doneWithdrawal = no;
-        if (no != u"2003") journal(s, QStringLiteral("0"), no, QString());
+        // 2003 too: a delete that fails below leaves a row the next opening closes without calling again
+        journal(s, QStringLiteral("0"), no, QString());
     }
     QString refusal;
     try {
@@ -436,8 +434,8 @@ bool EmployeeMtSubmitter::Withdraw(TEmployeeMtSubmission& s, bool quiet, bool re
     } catch (const EDatabaseError& e) {
         refusal = e.message();
     }
+    // a successful withdrawal shows nothing
     if (!refusal.isEmpty()) ShowCaptionedBox(QStringLiteral("错误!"), QStringLiteral("记录撤消番禺医保信息时发生错误:") + refusal, IconError);
-    if (!quiet) ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("撤消提交成功！"), IconInformation);
     const TEmployeeMtSubmission kept = s;
     s = TEmployeeMtSubmission();
     if (kept.preEstimate) {
@@ -460,15 +458,15 @@ bool EmployeeMtSubmitter::WithdrawOpen(const TEmployeeMtOpen& open) {
     s.jsywh = open.jsywh;
     s.settled = !open.jsywh.isEmpty();
     s.recorded = open.state == u"1";
-    if (open.lastCall == u"2010" || open.lastCall == u"2005") s.doneWithdrawal = open.lastCall;
+    if (open.lastCall == u"2010" || open.lastCall == u"2005" || open.lastCall == u"2003") s.doneWithdrawal = open.lastCall;
     if (!s.active()) {
         ShowCaptionedBox(QStringLiteral("错误"), QStringLiteral("该提交没有医保的就医登记号,系统不能撤消,请与医保核对!"), IconError);
         return false;
     }
-    return Withdraw(s, false);
+    return Withdraw(s);
 }
 
 bool EmployeeMtSubmitter::CancelVisitRegistration(const QString& visitRecordNo) {
-    TBridgeParams params{{QStringLiteral("FUNCNO"), QStringLiteral("2003")}, {QStringLiteral("JZJLH"), visitRecordNo}};
-    return call(employeemt::kCancelRegistration, params, 1);
+    TBridgeParams params{{QStringLiteral("FUNCNO"), QStringLiteral("2003")}, {QStringLiteral("JZJLH"), visitRecordNo}, {QString(), QString()}};
+    return call(employeemt::kCancelRegistration, params, 2);
 }

@@ -74,7 +74,8 @@ int FindFeeClassSlot(const QList<TFeeClassSlot>& classes, const QString& code);
 bool SummariseFeeClasses(const FeeGridRows& rows, QList<TFeeClassSlot>& classes);
 // "code,amount,selfpay" per class joined by "$$".
 QString FeeClassSummaryText(const QList<TFeeClassSlot>& classes);
-// The check window's "CFXMDR" rows (named rows only, XMXH from 0; FYRQ the given day).
+// The check window's "CFXMDR" rows: every row with a name (blanks count), XMXH its grid row less
+// one, the cells as they stand; FYRQ the given day.
 QList<TBridgeItemRow> CheckItemRows(const FeeGridRows& rows, const QString& day);
 // The scheme's total agrees with the window's within 4 fen.
 bool TotalsAgree(Money scheme, Money window);
@@ -85,7 +86,9 @@ QList<TEmployeeMtOpen> OpenSubmissions(qint64 visitId);
 // The settlement slip of a charged submission: SP_SF_PYYBJSD in a short unit of its own on the
 // short connection, committed, then the template (SF_HFLJCYBJSDZDY, the shipped 7302 for "0")
 // over vw_sf_pyybdj, previewed (mode "0") or printed. False with the procedure's messages.
-bool PrintSettlementSlip(qint64 settlementNo, qint64 serial, const QString& mode, QString& userMessage, QString& systemMessage);
+// `templateId`, when given, is printed instead (a window's own template of a kind of check).
+bool PrintSettlementSlip(qint64 settlementNo, qint64 serial, const QString& mode, QString& userMessage, QString& systemMessage,
+                         const QString& templateId = QString());
 constexpr int kShippedSlipTemplate = 7302;
 
 }  // namespace employeemt
@@ -106,9 +109,9 @@ public:
     // from scratch: no text of an earlier submission is sent again.
     Outcome Submit(const QList<TBridgeItemRow>& items, const TEmployeeMtInput& in, TEmployeeMtSubmission& s);
     // Withdraws at the scheme (2010, 2005 after a settlement number, 2003) and deletes the
-    // uncharged record; true when every call succeeded. False keeps it listed, saying which call
-    // failed. `registrationOnly`: only 2003, as after a declined question.
-    bool Withdraw(TEmployeeMtSubmission& s, bool quiet = false, bool registrationOnly = false);
+    // uncharged record; true when every call succeeded (a success shows nothing). False keeps it
+    // listed, saying which call failed. `registrationOnly`: only 2003, as after a declined question.
+    bool Withdraw(TEmployeeMtSubmission& s, bool registrationOnly = false);
     // An open journal row withdrawn the same way (its calls resumed after the last one that succeeded).
     bool WithdrawOpen(const TEmployeeMtOpen& open);
     // Function 2003 for the visit record alone; true when the scheme confirmed.

@@ -172,8 +172,9 @@ void TfrmMZSF_FYXX00_EmployeeMtBase::btnYJClick() {
 
 void TfrmMZSF_FYXX00_EmployeeMtBase::RemoveEmptyRows() {
     FeeGridRows& g = Model().rows;
-    for (int r = g.LastRow() - 1; r >= 1; --r)
-        if (!g.InUse(r) || g.Cell(FeeCol::Name, r).isEmpty()) g.DeleteRow(r);
+    // the last row too; a name of blanks is a name and stays
+    for (int r = g.LastRow(); r >= 1; --r)
+        if (g.Cell(FeeCol::Name, r).isEmpty()) g.DeleteRow(r);
     PriceRow();
     RebuildFeeClassSummary();
 }

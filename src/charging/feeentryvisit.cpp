@@ -257,6 +257,7 @@ void TfrmMZSF_FYXX00_REG000::LoadVisit(int c) {
     const QString site = SiteHospitalId.isEmpty() ? LoginSession.HospitalId : SiteHospitalId;
     model_.settings.letterCodedSite = !site.isEmpty() && site >= QStringLiteral("A");
     Edit(QStringLiteral("edMZH000"))->setReadOnly(VisitId != 0);
+    if (!VisitFieldsReset()) return;
 
     // The patient, the insurance class and the patient kind.
     const VisitLoad::Patient pat = VisitLoad::ReadPatient(PatientId);
@@ -356,6 +357,7 @@ void TfrmMZSF_FYXX00_REG000::LoadVisit(int c) {
     } else {
         sptZHLBMC_->setText(QStringLiteral("账 户(&Z)"));
     }
+    AccountCategoryLabelled();
 
     // The special disease of an insured visit.
     SpecialDiseaseCode.clear();

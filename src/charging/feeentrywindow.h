@@ -229,8 +229,12 @@ protected:
     // The patient pays the prescription lines read again after an account change in full (an
     // insured patient here; a scheme window's own rule there).
     virtual bool LockRereadsAllCash() const;
+    // LoadVisit has reset its fields; false: nothing of the visit is loaded.
+    virtual bool VisitFieldsReset() { return true; }
     // LoadVisit has read the patient and the insurance class; the documents come next.
     virtual void PatientRead() {}
+    // LoadVisit has set the caption and the account category's label; the documents come next.
+    virtual void AccountCategoryLabelled() {}
     // A scheme copy's save: its charge stays open for the payment dialog to commit (or undo).
     void SetChargeAwaitsPayment(bool on) { chargeAwaitsPayment_ = on; }
     // The payment dialog's globals and its totals (the window's total, the cash due, the account part).

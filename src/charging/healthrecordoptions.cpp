@@ -26,17 +26,18 @@ void HealthRecordChoice::Load() {
     visitId = q.IsEmpty() ? 0 : q.Field(0).AsString().toDouble();
     q.Close();
     diagnoses.clear();
-    q.SetSql(QStringLiteral("select GHH000, ZDLBMC, ZDMC00, ZDRQ00, ZDSJ00 from VW_YS_BRZDXX_JKJK "
-                            "where GHID00 = cast(:g as numeric) order by ZDXXID"));
+    q.SetSql(QStringLiteral("select %1 from VW_YS_BRZDXX_JKJK where GHID00 = cast(:g as numeric) order by ZDXXID")
+                 .arg(DiagnosisColumns().join(QStringLiteral(", "))));
     q.Bind(QStringLiteral("g"), static_cast<qint64>(visitId));
     for (q.Open(); !q.Eof(); q.Next()) {
         QStringList d;
-        for (int i = 0; i < 5; ++i) d << q.Field(i).AsString().trimmed();
+        for (int i = 0; i < DiagnosisColumns().size(); ++i) d << q.Field(i).AsString().trimmed();
         diagnoses << d;
     }
     q.Close();
     lines.clear();
-    q.SetSql(QStringLiteral("select JZDH00, XMBH00, XMMC00, XMJE00, JKJKBZ from VW_SF_JZMX00_JKJK "
+    q.SetSql(QStringLiteral("select JZDH00, XMBH00, XMMC00, XMJE00, JKJKBZ, JMJE00, JMSHR0, JMYY00, ZFBL00, QZFJE0 "
+                            "from VW_SF_JZMX00_JKJK "
                             "where JZDH00 = cast(:j as numeric) and BRID00 = cast(:b as numeric) order by XH0000"));
     q.Bind(QStringLiteral("j"), no);
     q.Bind(QStringLiteral("b"), static_cast<qint64>(patientId));
@@ -47,9 +48,23 @@ void HealthRecordChoice::Load() {
         l.name = q.Field(2).AsString().trimmed();
         l.amount = Money::fromDbText(q.Field(3).AsString()).toString(2);
         l.upload = q.Field(4).AsString().trimmed() == u"0" ? QStringLiteral("0") : QStringLiteral("1");
+        l.reduction = Money::fromDbText(q.Field(5).AsString()).toString(2);
+        l.reductionBy = q.Field(6).AsString().trimmed();
+        l.reductionWhy = q.Field(7).AsString().trimmed();
+        l.ratio = q.Field(8).AsString().trimmed();
+        l.fullSelfPay = Money::fromDbText(q.Field(9).AsString()).toString(2);
         lines << l;
     }
     q.Close();
+}
+
+const QStringList& HealthRecordChoice::DiagnosisColumns() {
+    static const QStringList columns = {
+        QStringLiteral("GHH000"), QStringLiteral("ZDLBMC"), QStringLiteral("ZDMC00"), QStringLiteral("ZDRQ00"),
+        QStringLiteral("ZDSJ00"), QStringLiteral("ZDXXID"), QStringLiteral("GHID00"), QStringLiteral("ZZDBZ0"),
+        QStringLiteral("ICD900"), QStringLiteral("ZDMSMC"), QStringLiteral("JZYS00"), QStringLiteral("JZYSXM"),
+        QStringLiteral("JZKS00"), QStringLiteral("SFXYZD"), QStringLiteral("SFYZ00"), QStringLiteral("YQBGBZ")};
+    return columns;
 }
 
 void HealthRecordChoice::SetAllLines(bool upload) {
@@ -101,10 +116,18 @@ TFrmMZSF_JMJKDAOP::TFrmMZSF_JMJKDAOP(QWidget* parent) : TfrmRootModel(parent) {
         g->setEditTriggers(QAbstractItemView::NoEditTriggers);
         return g;
     };
-    gridZD = grid("gridZD", {QStringLiteral("挂号号"), QStringLiteral("诊断类别"), QStringLiteral("诊断名称"),
-                             QStringLiteral("诊断日期"), QStringLiteral("诊断时间")});
+    // the view's further columns travel with each row, hidden
+    QStringList zdHeaders = {QStringLiteral("挂号号"), QStringLiteral("诊断类别"), QStringLiteral("诊断名称"),
+                             QStringLiteral("诊断日期"), QStringLiteral("诊断时间")};
+    const QStringList& zdColumns = HealthRecordChoice::DiagnosisColumns();
+    for (int c = static_cast<int>(zdHeaders.size()); c < zdColumns.size(); ++c) zdHeaders << zdColumns[c];
+    gridZD = grid("gridZD", zdHeaders);
+    for (int c = 5; c < gridZD->columnCount(); ++c) gridZD->setColumnHidden(c, true);
     gridJZMX = grid("gridJZMX", {QStringLiteral("是否上传"), QStringLiteral("结账单号"), QStringLiteral("项目编号"),
-                                 QStringLiteral("项目名称"), QStringLiteral("项目金额")});
+                                 QStringLiteral("项目名称"), QStringLiteral("项目金额"), QStringLiteral("减免金额"),
+                                 QStringLiteral("JMSHR0"), QStringLiteral("JMYY00"), QStringLiteral("自付比例"),
+                                 QStringLiteral("全自付金额")});
+    for (int c = 5; c < gridJZMX->columnCount(); ++c) gridJZMX->setColumnHidden(c, true);
     auto* diag = new QGroupBox(QStringLiteral("诊断信息"), this);
     (new QVBoxLayout(diag))->addWidget(gridZD);
     auto* detail = new QGroupBox(QStringLiteral("结账明细"), this);
@@ -169,13 +192,14 @@ void TFrmMZSF_JMJKDAOP::LoadSettlement() {
     } catch (const EDatabaseError&) {
         // the window shows what it has
     }
+    VisitId = choice_.visitId;
     fillGrids();
 }
 
 void TFrmMZSF_JMJKDAOP::fillGrids() {
     gridZD->setRowCount(static_cast<int>(choice_.diagnoses.size()));
     for (int r = 0; r < choice_.diagnoses.size(); ++r)
-        for (int c = 0; c < 5; ++c) gridZD->setItem(r, c, new QTableWidgetItem(choice_.diagnoses[r].value(c)));
+        for (int c = 0; c < gridZD->columnCount(); ++c) gridZD->setItem(r, c, new QTableWidgetItem(choice_.diagnoses[r].value(c)));
     gridJZMX->setRowCount(static_cast<int>(choice_.lines.size()));
     for (int r = 0; r < choice_.lines.size(); ++r) {
         const HealthRecordChoice::Line& l = choice_.lines[r];
@@ -183,8 +207,9 @@ void TFrmMZSF_JMJKDAOP::fillGrids() {
         tick->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
         tick->setCheckState(l.upload == u"1" ? Qt::Checked : Qt::Unchecked);
         gridJZMX->setItem(r, 0, tick);
-        const QString cells[] = {l.settlementNo, l.itemNo, l.name, l.amount};
-        for (int c = 0; c < 4; ++c) gridJZMX->setItem(r, c + 1, new QTableWidgetItem(cells[c]));
+        const QString cells[] = {l.settlementNo, l.itemNo,  l.name,         l.amount, l.reduction,
+                                 l.reductionBy,  l.reductionWhy, l.ratio, l.fullSelfPay};
+        for (int c = 0; c < 9; ++c) gridJZMX->setItem(r, c + 1, new QTableWidgetItem(cells[c]));
         gridJZMX->item(r, 4)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
 }

@@ -17,12 +17,16 @@ class QTableWidget;
 struct HealthRecordChoice {
     struct Line {
         QString settlementNo, itemNo, name, amount;
+        // shown only on demand: reduction, its approver and reason, self-pay ratio, full self-pay
+        QString reduction, reductionBy, reductionWhy, ratio, fullSelfPay;
         QString upload = QStringLiteral("1");  // JKJKBZ: "1" goes, "0" not
     };
+    // The diagnosis columns in grid order: the first five are shown.
+    static const QStringList& DiagnosisColumns();
     double patientId = 0;
     QString settlementNo;  // general number format
     double visitId = 0;    // MZID00 of the settlement
-    QList<QStringList> diagnoses;  // GHH000, ZDLBMC, ZDMC00, ZDRQ00, ZDSJ00
+    QList<QStringList> diagnoses;  // DiagnosisColumns() of each row
     QList<Line> lines;
 
     // The visit, its diagnoses and the settlement's lines; nothing when the settlement is blank.
@@ -40,6 +44,7 @@ public:
 
     double PatientId = 0;
     QString SettlementNo;
+    double VisitId = 0;  // the settlement's visit, read on show
     QString RegistrationNo;  // handed over by the fee desk; the lines are the settlement's
 
     QCheckBox* chkBRXX = nullptr;  // "病人所有信息"

@@ -29,24 +29,31 @@ int SettleFunctionNo(const QString& subSchemeCode) {
 
 QString ItemCategory(const QString& drugCategory) {
     const QString c = drugCategory.trimmed();
-    if (c.isEmpty() || c == u"4") return QStringLiteral("0");
+    if (c == u"4") return QStringLiteral("0");
     if (c == u"0") return QStringLiteral("1");
     if (c == u"1") return QStringLiteral("2");
     if (c == u"2") return QStringLiteral("3");
     return {};
 }
 
+std::optional<Money> AmountOrZero(const QString& text) {
+    if (text.trimmed().isEmpty()) return Money();
+    return SchemeAmount(text);
+}
+
 }  // namespace railwayscheme
 
 namespace {
 
-// The scheme code of a split drug's component under the railway fee class's mapping.
-QString rwComponentCode(const QString& drugId) {
+// The scheme code of a split drug's component under the railway fee class's mapping for the
+// visit's centre category.
+QString rwComponentCode(const QString& drugId, const QString& centreClass) {
     DbQuery q(&dm().DBHis);
     q.SetSql(QStringLiteral("select a.YBXMBH from VW_SF_YBSFDY a join bm_brfbb0 b on b.fbbh00 = a.fbbh00"
-                            " where a.SFXMID = cast(:id as numeric) and a.SFYP00 = 'Y' and b.fbmc00 = :fb"
-                            " order by a.YBXMBH limit 1"));
+                            " where a.SFXMID = cast(:id as numeric) and a.YBZXLB = :zx and a.SFYP00 = 'Y' and b.fbmc00 = :fb"
+                            " limit 1"));
     q.Bind(QStringLiteral("id"), drugId.toLongLong());
+    q.Bind(QStringLiteral("zx"), centreClass);
     q.Bind(QStringLiteral("fb"), railwayscheme::kSchemeFeeClass);
     q.Open();
     const QString code = q.IsEmpty() ? QString() : q.Field(0).AsString().trimmed();
@@ -77,8 +84,8 @@ QString rwAt(const TBridgeRow& row, int position) { return position <= row.size(
 
 }  // namespace
 
-bool RailwaySchemeExchange::BuildItemRows(const FeeGridRows& g, qint64 docNo, const QString& today, QList<TBridgeItemRow>& out,
-                                          QString& error) {
+bool RailwaySchemeExchange::BuildItemRows(const FeeGridRows& g, qint64 docNo, const QString& today, const QString& centreClass,
+                                          QList<TBridgeItemRow>& out, QString& error) {
     out.clear();
     error.clear();
     const int mode = LoadedParameters.YF_CFMXJE_CZFS;
@@ -102,7 +109,7 @@ bool RailwaySchemeExchange::BuildItemRows(const FeeGridRows& g, qint64 docNo, co
             if (kind == u"0" && shelfpackages::Read(kind, g.Hidden(FeeHid::ItemId, r), g.Hidden(FeeHid::DeptNo, r),
                                                    g.Hidden(FeeHid::DocLineId, r), g.Cell(FeeCol::Qty, r), mode, pack)) {
                 for (const TShelfComponent& c : pack.components)
-                    rows << rwRow(rows.size() + 1, {category, rwComponentCode(c.drugId), c.name, {}, {}, {}, today, {},
+                    rows << rwRow(rows.size() + 1, {category, rwComponentCode(c.drugId, centreClass), c.name, {}, {}, {}, today, {},
                                                     rwPlain(c.price), QStringLiteral("0"), rwPlain(c.amount),
                                                     QStringLiteral("0"), doc});
                 continue;
@@ -130,9 +137,10 @@ int RailwaySchemeExchange::CountSplitExtraRows(const FeeGridRows& g) {
     return shelfpackages::CountComponentRows(rows);
 }
 
-void RailwaySchemeExchange::journal(qint64 id, const QString& state, const QString& serial, std::optional<Money> total,
-                                    const QString& result, const QString& note) {
-    if (id == 0) return;
+bool RailwaySchemeExchange::journal(qint64 id, const QString& state, const QString& serial, std::optional<Money> total,
+                                    const QString& result, const QString& note, QString* failure) {
+    if (id == 0) return true;
+    QString refusal;
     try {
         dm().RunShortTransaction([&](DbQuery& q) {
             StoredProc p(QStringLiteral("SP_SF_GTYBJL_EDIT"));
@@ -142,10 +150,27 @@ void RailwaySchemeExchange::journal(qint64 id, const QString& state, const QStri
                 .In("AS_BZ0000", note)
                 .Messages();
             dm().ExecProcIn(q, p);
-            if (p.Failed()) qWarning() << "railway journal" << id << "not updated:" << p.YHMSG0();
+            refusal = p.YHMSG0();
         });
     } catch (const EDatabaseError& e) {
-        qWarning() << "railway journal" << id << "not updated:" << e.message();
+        refusal = e.message();
+    }
+    if (refusal.isEmpty()) return true;
+    qWarning() << "railway journal" << id << "not updated:" << refusal;
+    if (failure) *failure = refusal;
+    return false;
+}
+
+void RailwaySchemeExchange::Leave(qint64 journalId) {
+    if (journalId == 0) return;
+    try {
+        dm().RunShortTransaction([&](DbQuery& q) {
+            q.SetSql(QStringLiteral("select kv_gtybjl_release(:j)"));
+            q.Bind(QStringLiteral("j"), journalId);
+            q.Open();
+        });
+    } catch (const EDatabaseError& e) {
+        qWarning() << "railway journal" << journalId << "not let go:" << e.message();
     }
 }
 
@@ -192,6 +217,8 @@ RailwaySchemeExchange::Outcome RailwaySchemeExchange::Settle(const QString& flag
     s.categories.fill(Money());
     s.balance = Money();
     s.recorded = false;
+    s.mismatch = false;
+    s.held = false;
     s.journalId = 0;
     SubmittedRows = rows;
     // the journal row of a final settlement, committed before the scheme is asked
@@ -240,13 +267,14 @@ RailwaySchemeExchange::Outcome RailwaySchemeExchange::Settle(const QString& flag
         if (!final) return Outcome::Unkept;
         if (s.serial.isEmpty()) {
             journal(s.journalId, QStringLiteral("3"), {}, std::nullopt, result, why + QStringLiteral(",未取得业务序列号"));
+            s.held = true;
             return Outcome::Unkept;
         }
         QString refusal;
         // the record lets the bridge's reversal find the settlement by its rows
         if (!record(s, in, QStringLiteral("3"), refusal))
             journal(s.journalId, QStringLiteral("3"), s.serial, s.total, result, why);
-        reverse(s, in.subSchemeCode, in.cardNo, in.patientId);
+        s.held = reverse(s, in.subSchemeCode, in.cardNo, in.patientId) == TRailwayWithdrawal::Kept;
         return Outcome::Unkept;
     };
     TBridgeParams names;
@@ -260,7 +288,7 @@ RailwaySchemeExchange::Outcome RailwaySchemeExchange::Settle(const QString& flag
         if (s.serial.isEmpty()) s.serial = rwAt(row, 4);
         const int i = railwayscheme::kCategories.indexOf(rwAt(row, 1));
         if (i < 0) continue;
-        const std::optional<Money> m = railwayscheme::SchemeAmount(rwAt(row, 3));
+        const std::optional<Money> m = railwayscheme::AmountOrZero(rwAt(row, 3));
         if (!m) {
             garbled << rwAt(row, 1) + u'=' + rwAt(row, 3);
             continue;
@@ -278,7 +306,7 @@ RailwaySchemeExchange::Outcome RailwaySchemeExchange::Settle(const QString& flag
     b.ReadHgResults(railwayscheme::kBalance, read);
     if (!HgResultAtLeast(read, 1)) return unkept(QStringLiteral("读取账户余额失败"));
     for (const TBridgeRow& row : b.BridgeResultTable) {
-        const std::optional<Money> m = railwayscheme::SchemeAmount(rwAt(row, 1));
+        const std::optional<Money> m = railwayscheme::AmountOrZero(rwAt(row, 1));
         if (!m) {
             rwSay(QStringLiteral("错误"), QStringLiteral("广铁医保返回的账户余额“") + rwAt(row, 1) +
                                           QStringLiteral("”不正确,系统操作终止！并撤消所提交的医保费用。"));
@@ -297,7 +325,8 @@ RailwaySchemeExchange::Outcome RailwaySchemeExchange::Settle(const QString& flag
             const bool byRecord = in.subSchemeCode != u"11";
             if (!byRecord || !record(s, in, QStringLiteral("3"), again))
                 journal(s.journalId, QStringLiteral("3"), s.serial, s.total, result, QStringLiteral("登记失败:") + refusal);
-            if (!byRecord || again.isEmpty()) reverse(s, in.subSchemeCode, in.cardNo, in.patientId);
+            if (!byRecord || again.isEmpty()) s.held = reverse(s, in.subSchemeCode, in.cardNo, in.patientId) == TRailwayWithdrawal::Kept;
+            else s.held = true;
             return Outcome::Unkept;
         }
         s.recorded = true;
@@ -307,20 +336,23 @@ RailwaySchemeExchange::Outcome RailwaySchemeExchange::Settle(const QString& flag
         rwSay(QStringLiteral("错误"), QStringLiteral("广铁医保返回的总费用：") + rwPlain(s.total) + QStringLiteral(" 与本次收费金额：") +
                                       in.windowTotalText +
                                       QStringLiteral(" 不一致，系统操作终止！并撤消所提交的医保费用。具体情况请与系统管理员联系"));
+        s.mismatch = true;
         return unkept(QStringLiteral("总费用不一致"));
     }
     rwSay(QStringLiteral("错误"), QStringLiteral("广铁医保返回总金额为0,操作终止！具体情况请与系统管理员联系"));
-    if (final && in.subSchemeCode != u"11") {
-        // nothing of value is held; the bridge's reversal works by positive totals only
-        journal(s.journalId, QStringLiteral("2"), s.serial, s.total, result, QStringLiteral("医保返回总金额为0"));
-        return Outcome::Unkept;
-    }
+    // the scheme still keeps a settlement under the serial, of no value: reversed as any other
     return unkept(QStringLiteral("医保返回总金额为0"));
 }
 
-bool RailwaySchemeExchange::reverse(TRailwaySettlement& s, const QString& subScheme, const QString& cardNo, qint64 patientId) {
+TRailwayWithdrawal RailwaySchemeExchange::reverse(TRailwaySettlement& s, const QString& subScheme, const QString& cardNo,
+                                                  qint64 patientId) {
     ISchemeBridges& b = SchemeBridges();
-    journal(s.journalId, QStringLiteral("6"), s.serial, std::nullopt, {}, QStringLiteral("撤消已发出"));
+    // the withdrawal's journal first: without it nothing goes out
+    QString failure;
+    if (!journal(s.journalId, QStringLiteral("6"), s.serial, std::nullopt, {}, QStringLiteral("撤消已发出"), &failure)) {
+        rwSay(QStringLiteral("错误!"), QStringLiteral("记录撤消广铁医保日志时发生错误:") + failure);
+        return TRailwayWithdrawal::Kept;
+    }
     QString result;
     bool done = false;
     if (subScheme == u"11") {
@@ -339,17 +371,21 @@ bool RailwaySchemeExchange::reverse(TRailwaySettlement& s, const QString& subSch
     if (!done) {
         journal(s.journalId, s.recorded ? QStringLiteral("1") : QStringLiteral("3"), s.serial, std::nullopt, result,
                 s.recorded ? QString() : QStringLiteral("医保已结算,撤消失败,请与广铁医保核对后再撤消"));
-        return false;
+        return TRailwayWithdrawal::Kept;
     }
     // the record goes with the journal's end, in one unit
-    journal(s.journalId, QStringLiteral("2"), s.serial, std::nullopt, result, QStringLiteral("已撤消"));
     s.recorded = false;
-    return true;
+    if (!journal(s.journalId, QStringLiteral("2"), s.serial, std::nullopt, result, QStringLiteral("已撤消"), &failure)) {
+        // the scheme gave it back; the row says a withdrawal was sent and stays listed
+        rwSay(QStringLiteral("错误!"), QStringLiteral("记录撤消广铁医保信息时发生错误:") + failure);
+        Leave(s.journalId);
+        return TRailwayWithdrawal::Unrecorded;
+    }
+    return TRailwayWithdrawal::Done;
 }
 
-bool RailwaySchemeExchange::Withdraw(TRailwaySettlement& s, const TRailwayInput& in, bool quiet) {
-    Q_UNUSED(quiet)
-    if (!s.recorded) return true;  // a trial: the scheme holds nothing
+TRailwayWithdrawal RailwaySchemeExchange::Withdraw(TRailwaySettlement& s, const TRailwayInput& in) {
+    if (!s.recorded) return s.held ? TRailwayWithdrawal::Kept : TRailwayWithdrawal::Done;  // a trial holds nothing
     return reverse(s, in.subSchemeCode, in.cardNo, in.patientId);
 }
 
@@ -367,7 +403,7 @@ bool RailwaySchemeExchange::WithdrawOpen(const TRailwayOpenRow& row) {
     s.journalId = row.journalId;
     s.serial = row.serial.trimmed();
     s.total = row.total;
-    return reverse(s, row.subScheme.trimmed(), card, row.patientId);
+    return reverse(s, row.subScheme.trimmed(), card, row.patientId) == TRailwayWithdrawal::Done;
 }
 
 QList<TRailwayOpenRow> RailwaySchemeExchange::OpenRows() {
@@ -375,7 +411,7 @@ QList<TRailwayOpenRow> RailwaySchemeExchange::OpenRows() {
     DbQuery q(&dm().DBHis);
     q.SetSql(QStringLiteral("select JLID00, BRID00, GHID00, trim(coalesce(PWYXLH, '')), trim(PWYLX0), ZT0000, trim(PYWLSH),"
                             " coalesce(BZ0000, ''), to_char(KSSJ00, 'YYYY-MM-DD HH24:MI:SS'), coalesce(PZJE00, 0)"
-                            " from VW_SF_GTYBJL_OPEN order by JLID00"));
+                            " from VW_SF_GTYBJL_OPEN where SFZY00 = 'N' order by JLID00"));
     for (q.Open(); !q.Eof(); q.Next()) {
         TRailwayOpenRow r;
         r.journalId = q.Field(0).AsString().toLongLong();
@@ -391,12 +427,4 @@ QList<TRailwayOpenRow> RailwaySchemeExchange::OpenRows() {
         out << r;
     }
     return out;
-}
-
-bool RailwaySchemeExchange::VisitHasOpenSettlement(qint64 visitId) {
-    DbQuery q(&dm().DBHis);
-    q.SetSql(QStringLiteral("select 1 from SF_GTYBJL where GHID00 = :v and ZT0000 in ('0', '1', '3', '6') limit 1"));
-    q.Bind(QStringLiteral("v"), visitId);
-    q.Open();
-    return !q.IsEmpty();
 }

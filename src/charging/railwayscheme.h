@@ -33,13 +33,15 @@ inline const QStringList kCategories{QStringLiteral("001"), QStringLiteral("003"
 QString SubSchemeCode(const QString& name);
 // The function number position 4 is started with: 130504 for 门慢, 160104 for 门特, else the ini's (0).
 int SettleFunctionNo(const QString& subSchemeCode);
-// The scheme's item category of a drug category ("4" or empty → "0", "0" → "1", "1" → "2",
-// "2" → "3"); empty for any other.
+// The scheme's item category of a drug category ("4" → "0", "0" → "1", "1" → "2", "2" → "3");
+// empty for any other, a blank one too.
 QString ItemCategory(const QString& drugCategory);
 // The scheme's total agrees with the window's (less than 5 fen apart) and an amount the scheme
 // returned is a plain decimal ("12,5", "1e3" or a blank are none): the residents' rules.
 using residentscheme::SchemeAmount;
 using residentscheme::TotalsAgree;
+// An amount the scheme returned as the desk reads it: a blank is 0, other text as SchemeAmount.
+std::optional<Money> AmountOrZero(const QString& text);
 
 }  // namespace railwayscheme
 
@@ -51,6 +53,7 @@ struct TRailwayInput {
     QString balanceText;     // edGRZHYE
     QString diagnosisCode;   // DiagnosisCode
     QString diseaseCode;     // the chronic visit's particular disease (edTSBZBM)
+    QString centreClass;     // InsuranceCentreCategory: the split components' mapping
     QString doctorBadgeNo, doctorName;
     qint64 doctorNo = 0;     // edJZYS00
     Money windowTotal;       // edHJJE00
@@ -67,6 +70,8 @@ struct TRailwaySettlement {
     std::array<Money, 9> categories{};  // SchemeCategoryAmounts in railwayscheme::kCategories order
     Money balance;           // BalanceAfterSettlement
     bool recorded = false;   // SF_GTYBDJ holds it in state "0"
+    bool mismatch = false;   // the scheme's total was apart from the window's: withdrawn at once
+    bool held = false;       // answered, not kept, and the scheme could not be made to give it back
     Money account() const { return categories[1]; }
     Money cash() const { return categories[8]; }
     Money fund() const { return total - account() - cash(); }
@@ -77,6 +82,13 @@ struct TRailwayOpenRow {
     qint64 journalId = 0, patientId = 0, visitId = 0;
     QString serial, subScheme, state, docSerial, note, started;
     Money total;
+};
+
+// What a withdrawal came to.
+enum class TRailwayWithdrawal {
+    Done,        // nothing left at the scheme, and the record says so
+    Unrecorded,  // the scheme gave it back; the record could not be written (shown; still listed)
+    Kept,        // not sent or refused: the scheme still holds it
 };
 
 class RailwaySchemeExchange {
@@ -90,8 +102,8 @@ public:
 
     // The item rows of the grid (split drugs as their components, 16 values each), sized
     // (grid rows - 1) + the extra rows of the split drugs; false with the message naming the line.
-    static bool BuildItemRows(const FeeGridRows& rows, qint64 docNo, const QString& today, QList<TBridgeItemRow>& out,
-                              QString& error);
+    static bool BuildItemRows(const FeeGridRows& rows, qint64 docNo, const QString& today, const QString& centreClass,
+                              QList<TBridgeItemRow>& out, QString& error);
     // The extra rows the split drugs of the grid add.
     static int CountSplitExtraRows(const FeeGridRows& rows);
 
@@ -99,22 +111,24 @@ public:
     // and 6, the total check and, for a final settlement, the record. `s` keeps docNo and rows.
     Outcome Settle(const QString& flag, const QList<TBridgeItemRow>& rows, const TRailwayInput& in, TRailwaySettlement& s);
     // Takes a recorded final settlement back at the scheme (7 for an ordinary one, the bridge's
-    // reversal for 门慢/门特) and its record away; true when nothing is left at the scheme.
-    bool Withdraw(TRailwaySettlement& s, const TRailwayInput& in, bool quiet = false);
+    // reversal for 门慢/门特) and its record away. A settlement not recorded: Done unless the
+    // scheme still holds one the desk did not keep.
+    TRailwayWithdrawal Withdraw(TRailwaySettlement& s, const TRailwayInput& in);
     // An open journal row taken back the same way; true when done.
     bool WithdrawOpen(const TRailwayOpenRow& row);
+    // The desk lets go of its journal row (charged, or left for the next opening to take up).
+    static void Leave(qint64 journalId);
 
-    // The open journal rows (all desks), oldest first.
+    // The open journal rows no live desk holds (all desks'), oldest first.
     static QList<TRailwayOpenRow> OpenRows();
-    // The rows of a visit still open or settled and not charged (the one a second desk meets).
-    static bool VisitHasOpenSettlement(qint64 visitId);
 
     // Item rows of the last submission, sent again by the final settlement.
     QList<TBridgeItemRow> SubmittedRows;
 
 private:
-    bool reverse(TRailwaySettlement& s, const QString& subScheme, const QString& cardNo, qint64 patientId);
-    void journal(qint64 id, const QString& state, const QString& serial, std::optional<Money> total, const QString& result,
-                 const QString& note);
+    TRailwayWithdrawal reverse(TRailwaySettlement& s, const QString& subScheme, const QString& cardNo, qint64 patientId);
+    // False with the refusal or the error when the row could not be written.
+    bool journal(qint64 id, const QString& state, const QString& serial, std::optional<Money> total, const QString& result,
+                 const QString& note, QString* failure = nullptr);
     bool record(const TRailwaySettlement& s, const TRailwayInput& in, const QString& state, QString& refusal);
 };

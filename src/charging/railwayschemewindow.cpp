@@ -120,15 +120,24 @@ void TfrmMZSF_FYXX00_REG000_gtyb::SetSubScheme(const QString& subScheme) {
 }
 
 void TfrmMZSF_FYXX00_REG000_gtyb::LoadVisit(int accountCategory) {
-    // the chronic visit's disease is this window's copy of what its search chose
-    if (SubSchemeCode == u"13" && text("edTSBZBM").isEmpty()) {
-        ShowErrorBox(QStringLiteral("没有选择特殊病种，不能进行广铁医保\"门慢\"费用登记!"));
-        return;
-    }
     const QString caption = windowTitle();
+    loadStopped_ = false;
     TfrmMZSF_FYXX00_SchemeBase::LoadVisit(accountCategory);
     setWindowTitle(caption);  // the sub-scheme's caption stands
+    if (loadStopped_) return;
     PatientIdDocumentNo.clear();
+    ApplyRailState();
+}
+
+bool TfrmMZSF_FYXX00_REG000_gtyb::VisitFieldsReset() {
+    // the chronic visit's disease is this window's copy of what its search chose
+    loadStopped_ = SubSchemeCode == u"13" && text("edTSBZBM").isEmpty();
+    if (loadStopped_) ShowErrorBox(QStringLiteral("没有选择特殊病种，不能进行广铁医保\"门慢\"费用登记!"));
+    return !loadStopped_;
+}
+
+void TfrmMZSF_FYXX00_REG000_gtyb::AccountCategoryLabelled() {
+    // the doctor and the diagnosis the scheme is sent, before the visit's documents come in
     const QString placeholder = SchemeSites.PlaceholderLicenceNo;
     DoctorBadgeNo = placeholder;
     DoctorName = placeholder;
@@ -155,7 +164,6 @@ void TfrmMZSF_FYXX00_REG000_gtyb::LoadVisit(int accountCategory) {
         jbzd_->setText(q.Field(2).AsString());
         jbzd_->ForgetChoice();
     }
-    ApplyRailState();
 }
 
 void TfrmMZSF_FYXX00_REG000_gtyb::InpEdtJbzdExit() {
@@ -184,6 +192,7 @@ TRailwayInput TfrmMZSF_FYXX00_REG000_gtyb::Input() const {
     in.balanceText = text("edGRZHYE");
     in.diagnosisCode = DiagnosisCode;
     in.diseaseCode = text("edTSBZBM");
+    in.centreClass = InsuranceCentreKind;
     in.doctorBadgeNo = DoctorBadgeNo;
     in.doctorName = DoctorName;
     in.doctorNo = text("edJZYS00").toLongLong();
@@ -198,13 +207,20 @@ bool TfrmMZSF_FYXX00_REG000_gtyb::SettleWithScheme(const QString& flag, bool bui
     if (buildRows) {
         QString error;
         const QString today = GetServerDateText(QStringLiteral("YYYY-MM-DD"));
-        if (!RailwaySchemeExchange::BuildItemRows(Model().rows, ChargeDocumentNo, today, rows, error)) {
+        if (!RailwaySchemeExchange::BuildItemRows(Model().rows, ChargeDocumentNo, today, in.centreClass, rows, error)) {
             ShowCaptionedBox(QStringLiteral("错误"), error, IconError);
             return false;
         }
     }
     settlement_.docNo = ChargeDocumentNo;
-    return exchange_.Settle(flag, rows, in, settlement_) == RailwaySchemeExchange::Outcome::Matched;
+    const RailwaySchemeExchange::Outcome o = exchange_.Settle(flag, rows, in, settlement_);
+    if (o == RailwaySchemeExchange::Outcome::Unkept && settlement_.mismatch) {
+        // totals apart: the submitted fees are withdrawn at once, as 撤消提交 does (the exchange has
+        // already taken a final settlement back)
+        WithdrawButton()->setEnabled(true);
+        FinishWithdrawal(exchange_.Withdraw(settlement_, in));
+    }
+    return o == RailwaySchemeExchange::Outcome::Matched;
 }
 
 void TfrmMZSF_FYXX00_REG000_gtyb::btnPYYBClick() {
@@ -279,14 +295,19 @@ void TfrmMZSF_FYXX00_REG000_gtyb::btnCXTJClick() {
     if (busy_ || !submitted_ || charged_) return;
     busy_ = true;
     ApplyRailState();
-    const bool done = exchange_.Withdraw(settlement_, Input());
+    const TRailwayWithdrawal w = exchange_.Withdraw(settlement_, Input());
     busy_ = false;
-    if (!done) {
+    FinishWithdrawal(w);
+}
+
+void TfrmMZSF_FYXX00_REG000_gtyb::FinishWithdrawal(TRailwayWithdrawal w) {
+    if (w == TRailwayWithdrawal::Kept && settlement_.recorded) {
         // the scheme still holds it: the window keeps it, F12 may still save it
         ApplyRailState();
         return;
     }
-    ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("撤消提交成功！"), IconInformation);
+    // a record that could not be written said so itself; nothing is left to save either way
+    if (w == TRailwayWithdrawal::Done) ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("撤消提交成功！"), IconInformation);
     submitted_ = false;
     finalDone_ = false;
     settlement_ = TRailwaySettlement();
@@ -334,6 +355,7 @@ void TfrmMZSF_FYXX00_REG000_gtyb::btnOKClick() {
 }
 
 void TfrmMZSF_FYXX00_REG000_gtyb::SchemeCharged() {
+    RailwaySchemeExchange::Leave(settlement_.journalId);
     charged_ = true;
     submitted_ = false;
     settlement_ = TRailwaySettlement();
@@ -374,13 +396,22 @@ void TfrmMZSF_FYXX00_REG000_gtyb::showEvent(QShowEvent* event) {
 }
 
 void TfrmMZSF_FYXX00_REG000_gtyb::closeEvent(QCloseEvent* event) {
-    // a settlement the scheme holds for an unsaved charge is withdrawn before the window goes
+    // a settlement the scheme holds for an unsaved charge is withdrawn before the window goes; one
+    // the operator keeps, or that cannot be withdrawn now, stays journalled and is listed at the
+    // next railway opening (the window never stays for a bridge that does not answer)
     if (submitted_ && !charged_ && settlement_.recorded) {
-        if (busy_ || !AskYesNo(QStringLiteral("广铁医保已结算,本次费用尚未登记!退出将撤消该医保结算,是否退出?"), QStringLiteral("提示")) ||
-            !exchange_.Withdraw(settlement_, Input())) {
+        if (busy_) {
             event->ignore();
-            ApplyRailState();
             return;
+        }
+        const bool withdraw = AskYesNo(QStringLiteral("广铁医保已结算,本次费用尚未登记!是否撤消该医保结算?"
+                                                      "(选“否”则保留该结算,下次打开广铁医保收费窗口时再处理)"),
+                                       QStringLiteral("提示"));
+        if (!withdraw || exchange_.Withdraw(settlement_, Input()) == TRailwayWithdrawal::Kept) {
+            if (withdraw)
+                ShowCaptionedBox(QStringLiteral("错误"),
+                                 QStringLiteral("撤消广铁医保结算失败!该结算已记录,下次打开广铁医保收费窗口时将提示撤消。"), IconError);
+            RailwaySchemeExchange::Leave(settlement_.journalId);
         }
         submitted_ = false;
     }

@@ -51,6 +51,8 @@ public:
     void FormKeyDown(QObject* sender, int& key, Qt::KeyboardModifiers shift) override;
 
 protected:
+    bool VisitFieldsReset() override;
+    void AccountCategoryLabelled() override;
     void SchemeCharged() override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -58,6 +60,9 @@ protected:
 
 private:
     void ApplyRailState();
+    // The withdrawal's end as 撤消提交 shows it: "撤消提交成功！" and the buttons reset, or the
+    // settlement kept while the scheme still holds it.
+    void FinishWithdrawal(TRailwayWithdrawal w);
     void ListOpenSettlements();
     bool ShowResult();
     QString text(const char* name) const;
@@ -69,6 +74,7 @@ private:
     bool busy_ = false;
     bool charged_ = false;
     bool listed_ = false;
+    bool loadStopped_ = false;  // the chronic visit without its disease: nothing loaded
 };
 
 // "结算信息": the scheme's result of a railway submission, confirmed (OK) or cancelled.

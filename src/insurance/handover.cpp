@@ -207,12 +207,35 @@ bool THandoverRun::FetchSummaryAndDetails(const QString& number) const {
 
 bool THandoverRun::Cancel(const THandover& h) const {
     if (h.state != u"C") {
-        if (!call(k_.cancel, {h.number})) return false;  // the bridge has said why
+        // marked before the scheme is asked: a cancel the scheme accepts while this side fails
+        // right after stays known as asked, not live
+        StoredProc asked = handoverProc("SP_SF_JJXX_CANCELLING", k_);
+        asked.In("AS_JJYWH", h.number).Out("AS_ZT0000").Messages();
+        if (const QString why = handoverEntry(asked); !why.isEmpty()) {
+            handoverError(why);
+            return false;
+        }
+        const QString before = asked.Value(QStringLiteral("AS_ZT0000")).toString();
+        if (!call(k_.cancel, {h.number})) {
+            // the bridge has said why; a hand-over whose earlier cancel went unanswered here may
+            // be cancelled at the scheme already: the operator knows from the scheme's office
+            const bool cancelledThere =
+                before == u"X" &&
+                AskYesNoDefaultNo(QStringLiteral("交接业务号") + h.number +
+                                      QStringLiteral("上次取消时未能确认医保的结果。医保是否已经取消该交接业务？"),
+                                  QStringLiteral("提示"));
+            if (!cancelledThere) {
+                StoredProc back = handoverProc("SP_SF_JJXX_UNCANCEL", k_);
+                back.In("AS_JJYWH", h.number).In("AS_ZT0000", before).Messages();
+                handoverEntry(back);  // left 'X' if this fails too: the next cancel asks again
+                return false;
+            }
+        }
         StoredProc mark = handoverProc("SP_SF_JJXX_CANCELLED", k_);
         mark.In("AS_JJYWH", h.number).Messages();
         if (const QString why = handoverEntry(mark); !why.isEmpty()) {
             handoverError(QStringLiteral("医保已取消交接业务号") + h.number + QStringLiteral(",但本地记录未能标记：") + why +
-                          QStringLiteral("\n请再次取消以删除本地记录。"));
+                          QStringLiteral("\n该交接业务已列为“取消待确认”,请再次取消以删除本地记录。"));
             return false;
         }
     }
@@ -254,6 +277,14 @@ bool THandoverRun::ResolvePending(const THandover& h, bool toCancel, QString* re
     if (resolved) *resolved = known.number;
     known.state = QStringLiteral("N");
     return toCancel ? Cancel(known) : FetchSummaryAndDetails(known.number);
+}
+
+QString HandoverListSql(const QString& ledger) {
+    return QStringLiteral("select JLID00, JJYWH, JJQSRQ, JJJZRQ, ZT0000,"
+                          "       case ZT0000 when 'P' then '等待医保返回' when 'N' then '未取得汇总' when 'C' then '医保已取消'"
+                          "                   when 'X' then '取消待确认' else '' end as ZTMC00"
+                          "  from %1 where JZLB00 = :jzlb order by JJYWH desc nulls first, JLID00 desc")
+        .arg(ledger);
 }
 
 // ---- The export's texts -------------------------------------------------------------------------
@@ -446,8 +477,11 @@ void THandoverWindow::btnSBBMXBClick() {
     const THandover h = Current();
     if (h.id == 0) return;
     if (!run_.ReadyBridge()) return;
-    if (h.state == u"C") {
-        ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("该交接业务已在医保取消,请再次取消以删除本地记录。"), IconWarning);
+    if (h.state == u"C" || h.state == u"X") {
+        ShowCaptionedBox(QStringLiteral("提示"),
+                         h.state == u"C" ? QStringLiteral("该交接业务已在医保取消,请再次取消以删除本地记录。")
+                                         : QStringLiteral("该交接业务的取消尚未确认,请再次取消。"),
+                         IconWarning);
         return;
     }
     bool ok = false;

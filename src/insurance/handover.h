@@ -94,6 +94,10 @@ private:
     const TKind& k_;
 };
 
+// The hand-overs of a window's class (:jzlb bound) in `ledger`, the kind's hand-over table, newest
+// number first, with their states as the list shows them.
+QString HandoverListSql(const QString& ledger);
+
 // What a window of a kind shows: names, captions, grids, queries, titles and footers.
 struct TSheets {
     const TKind* kind = nullptr;

@@ -453,7 +453,7 @@ QString THgInterface::refund(const QString& serialNo, const QString& subScheme, 
     {
         DbQuery q(&dm().DBHis);
         q.SetSql(QStringLiteral("select PGRBH0, PGRZH0 from SF_GTYBDJ where BRID00 = :b and PWYXLH = :s and PWYLX0 = :l"
-                                " and CXZT00 in ('1', '0') and PZJE00 > 0 limit 1"));
+                                " and CXZT00 in ('1', '0') and PZJE00 >= 0 order by PZJE00 desc limit 1"));
         q.Bind(QStringLiteral("b"), patientId);
         q.Bind(QStringLiteral("s"), serialNo);
         q.Bind(QStringLiteral("l"), subScheme);

@@ -109,10 +109,7 @@ const handover::TSheets& limitedSheets() {
         s.kind = &Kind();
         s.objectName = QStringLiteral("frmMZSF_XEXMFYHZXX");
         s.caption = QStringLiteral("限额项目费用汇总信息");
-        s.listSql = QStringLiteral(
-            "select JLID00, JJYWH, JJQSRQ, JJJZRQ, ZT0000,"
-            "       case ZT0000 when 'P' then '等待医保返回' when 'N' then '未取得汇总' when 'C' then '医保已取消' else '' end as ZTMC00"
-            "  from SF_PYJJXX where JZLB00 = :jzlb order by JJYWH desc nulls first, JLID00 desc");
+        s.listSql = handover::HandoverListSql(QStringLiteral("SF_PYJJXX"));
         s.groupName = QStringLiteral("GroupBox1");
         s.listName = QStringLiteral("dbgJJYWH");
         s.pagesName = QStringLiteral("PageControl1");

@@ -348,7 +348,8 @@ bool TFrmMZSF_GTJBDY::eventFilter(QObject* watched, QEvent* event) {
                 InpEdtJbzdExit();
                 return true;
             }
-            if (k->key() == Qt::Key_Escape) {
+            if (k->key() == Qt::Key_Escape || !k->text().isEmpty()) {
+                // any other character drops the pick
                 InpEdtJbzd->ForgetChoice();
                 DBGdybdy->setFocus();
                 InpEdtJbzdExit();

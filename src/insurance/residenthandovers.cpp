@@ -35,10 +35,7 @@ handover::TKind residentKind(const char* code, const char* visitClass, const cha
     return k;
 }
 
-const QString kResidentListSql = QStringLiteral(
-    "select JLID00, JJYWH, JJQSRQ, JJJZRQ, ZT0000,"
-    "       case ZT0000 when 'P' then '等待医保返回' when 'N' then '未取得汇总' when 'C' then '医保已取消' else '' end as ZTMC00"
-    "  from SF_PYJMYJ where JZLB00 = :jzlb order by JJYWH desc nulls first, JLID00 desc");
+const QString kResidentListSql = handover::HandoverListSql(QStringLiteral("SF_PYJMYJ"));
 const QString kResidentDetailSql =
     QStringLiteral("select * from vw_sf_mmfymx where jjywh = :jjywh and jzlb = :jzlb order by XH1");
 

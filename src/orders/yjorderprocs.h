@@ -16,7 +16,7 @@ struct YjOrderDetail {
 
 // The fields of SP_YJ_XMWH; an empty QVariant is sent as NULL.
 struct YjOrderFields {
-    QVariant orderNo;     // PYJDJH0: "A" the order whose specimen the new one shares, "E" the order
+    QVariant orderNo;     // PYJDJH0: "A" the order whose sample the new one shares, "E" the order
     QVariant execDept;    // PYJKSBH
     qint64 patientId = 0; // PBRID00; 0 an order by name without visit
     QVariant visitId;     // PZYGHID: GHID00 or ZYID00

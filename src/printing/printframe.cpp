@@ -148,3 +148,41 @@ ReportOp TemplateLineOp(double x1, double y1, double x2, double y2, double penMm
     op.penMm = penMm;
     return op;
 }
+
+ReportDocument TemplateListDocument(const QString& docTitle, const QString& titleName, const QString& titleText,
+                                    const QList<ReportOp>& heading, const QList<TemplateListColumn>& columns,
+                                    const QList<ReportOp>& closing, const QString& dataset) {
+    constexpr double left = kTemplateListLeft, right = kTemplateListRight;
+    const auto line = [](double x1, double y, double x2) { return TemplateLineOp(x1, y, x2, y); };
+    ReportDocument doc;
+    doc.title = docTitle;
+    ReportPage page;
+    page.widthMm = 297, page.heightMm = 210;
+    ReportOp title = TemplateTextOp(titleName, QRectF(left, 8, right - left, 8), titleText, 15, true);
+    title.align = int(Qt::AlignCenter);
+    page.ops << title << heading << line(left, 24, right);
+    double x = left;
+    for (const TemplateListColumn& c : columns) {
+        page.ops << TemplateCellOp(c.headName, QRectF(x, 24.5, c.width, 5), c.head, 8, int(Qt::AlignHCenter | Qt::AlignVCenter));
+        x += c.width;
+    }
+    page.ops << line(left, 30, right) << line(left, 186, right) << closing;
+    ReportOp no = TemplateTextOp(QStringLiteral("MemoPage"), QRectF(right - 60, 194, 60, 5), QStringLiteral("第 %PAGE% 页 共 %PAGES% 页"), 9);
+    no.align = int(Qt::AlignRight | Qt::AlignVCenter);
+    no.flags |= ReportOp::PageVars;
+    page.ops << no;
+    doc.pages << page;
+    doc.bandsTopMm = 31;
+    doc.bandsBottomMm = 185;
+    ReportDataBand band;
+    band.name = QStringLiteral("MasterData1");
+    band.dataset = dataset;
+    band.heightMm = 5.5;
+    x = left;
+    for (const TemplateListColumn& c : columns) {
+        band.ops << TemplateCellOp(c.name, QRectF(x, 0, c.width - 0.5, 5), c.text, 8, int(c.align | Qt::AlignVCenter));
+        x += c.width;
+    }
+    doc.bands << band;
+    return doc;
+}

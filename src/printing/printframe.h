@@ -75,3 +75,19 @@ ReportOp TemplateTextOp(const QString& name, QRectF mm, const QString& text, dou
 // The same aligned and clipped to its box (a cell of a ruled table), and a ruled line.
 ReportOp TemplateCellOp(const QString& name, QRectF mm, const QString& text, double pointSize, int align, bool bold = false);
 ReportOp TemplateLineOp(double x1, double y1, double x2, double y2, double penMm = 0.2);
+
+// A default template's ruled list across a landscape A4 page, from kTemplateListLeft to
+// kTemplateListRight mm: the title centred at the top, `heading` under it, the column heads between
+// lines at 24 and 30 mm, a line at 186 mm, `closing` under it and "第 %PAGE% 页 共 %PAGES% 页" on the
+// right at 194 mm; the columns' cells in the band "MasterData1" of 5.5 mm rows over `dataset`, from
+// 31 to 185 mm.
+inline constexpr double kTemplateListLeft = 10, kTemplateListRight = 287;
+struct TemplateListColumn {
+    QString headName, head;  // the head's name and text
+    QString name, text;      // the cell's
+    double width;
+    Qt::Alignment align;     // the cell's, centred vertically
+};
+ReportDocument TemplateListDocument(const QString& docTitle, const QString& titleName, const QString& titleText,
+                                    const QList<ReportOp>& heading, const QList<TemplateListColumn>& columns,
+                                    const QList<ReportOp>& closing, const QString& dataset);

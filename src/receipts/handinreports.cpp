@@ -85,14 +85,6 @@ void showTotal(TGridReportHost& host, const QString& value) {
     host.SetCaption(QStringLiteral("qrlbHJJE00_V"), value);
 }
 
-// A run's batch of a result table deleted once read, so none outlives the run.
-void discardBatch(DbQuery& q, const QString& table, const QString& idField, qint64 batch) {
-    q.Close();
-    q.SetSql(QStringLiteral("delete from ") + table + QStringLiteral(" where ") + idField + QStringLiteral(" = :lvID0000"));
-    q.Bind(QStringLiteral("lvID0000"), batch);
-    q.ExecSQL();
-}
-
 // The cashier combo of the hand-in windows: name "_" login id, or name shown and number kept.
 void fillCashierKeys(QComboBox* combo, const QString& view) {
     DbQuery& q = dm().qryCmd;
@@ -180,21 +172,13 @@ TReportSpec statementSpec(TfrmZYSF_BRJKQR_EDIT00* self) {
     s.listInRun = [](ReportWindow& w, DbQuery& q) -> std::optional<TReportSql> {
         auto* self = static_cast<TfrmZYSF_BRJKQR_EDIT00*>(&w);
         const TReportPeriod p = w.Period();
-        StoredProc proc(QStringLiteral("SP_SF_SFJKQR_TJ0000"));
-        proc.In(QStringLiteral("AS_KSRQ00"), p.fromDate)
-            .In(QStringLiteral("AS_JSRQ00"), p.toDate)
-            .In(QStringLiteral("AS_KSSJ00"), p.fromTime)
-            .In(QStringLiteral("AS_JSSJ00"), p.toTime)
-            .In(QStringLiteral("AS_SFY000"), 0)
+        StoredProc proc = PeriodProcedure(QStringLiteral("SP_SF_SFJKQR_TJ0000"), p);
+        proc.In(QStringLiteral("AS_SFY000"), 0)
             .Out(QStringLiteral("AS_KSSJSJ"))
             .Out(QStringLiteral("AD_ID0000"))
             .Messages()
             .In(QStringLiteral("AS_TJFS00"), self->chk_jkqrsj->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
-        dm().ExecProcIn(q, proc);
-        if (proc.Failed()) {
-            w.Fail(QStringLiteral("收费员现缴款清单统计失败!"), proc.YHMSG0(), proc.SYSMSG());
-            return std::nullopt;
-        }
+        if (!RunReportProcedure(w, q, proc, QStringLiteral("收费员现缴款清单统计失败!"))) return std::nullopt;
         w.setProperty("kvBatch", proc.Value(QStringLiteral("AD_ID0000")).toLongLong());
         TReportSql r;
         r.sql = QStringLiteral("select ID0000, XMHJ00, GHRQ00, GHKS01, GHKS02, GHKS03, GHKS04, GHKS05, GHKS06, GHKS07, GHKS08,"
@@ -203,7 +187,7 @@ TReportSpec statementSpec(TfrmZYSF_BRJKQR_EDIT00* self) {
         return r;
     };
     s.discard = [](ReportWindow& w, DbQuery& q) {
-        discardBatch(q, QStringLiteral("BM_GHKSTJ"), QStringLiteral("ID0000"), w.property("kvBatch").toLongLong());
+        DeleteReportBatch(q, QStringLiteral("BM_GHKSTJ"), w.property("kvBatch").toLongLong());
     };
     s.afterRun = [](ReportWindow& w) {
         if (w.grid->ColumnCount() > 4) FitReportColumns(w.grid);
@@ -537,20 +521,12 @@ TReportSpec dailySpec(TfrmMZSF_SFYJKB_RBB000* self) {
                 else if (c->FieldName() == u"PJMC00" || c->FieldName() == u"PJQYH0") c->SetVisible(!perCashier);
             }
         const TReportPeriod p = w.Period();
-        StoredProc proc(QStringLiteral("SP_SF_SFYJK0_RBB000"));
-        proc.In(QStringLiteral("AS_KSRQ00"), p.fromDate)
-            .In(QStringLiteral("AS_KSSJ00"), p.fromTime)
-            .In(QStringLiteral("AS_JSRQ00"), p.toDate)
-            .In(QStringLiteral("AS_JSSJ00"), p.toTime)
-            .In(QStringLiteral("AS_SFY000"), typed.trimmed().isEmpty() ? QStringLiteral("所有收费员") : typed)
+        StoredProc proc = PeriodProcedure(QStringLiteral("SP_SF_SFYJK0_RBB000"), p);
+        proc.In(QStringLiteral("AS_SFY000"), typed.trimmed().isEmpty() ? QStringLiteral("所有收费员") : typed)
             .Messages()
             .Out(QStringLiteral("AS_JKDH00"))
             .In(QStringLiteral("AS_SFASFY"), perCashier ? QStringLiteral("Y") : QStringLiteral("N"));
-        dm().ExecProcIn(q, proc);
-        if (!proc.YHMSG0().isEmpty()) {
-            w.Fail(QStringLiteral("门诊收费员交款日报表统计失败!"), proc.YHMSG0(), proc.SYSMSG());
-            return std::nullopt;
-        }
+        if (!RunReportProcedure(w, q, proc, QStringLiteral("门诊收费员交款日报表统计失败!"))) return std::nullopt;
         self->sheet_ = proc.Text(QStringLiteral("AS_JKDH00")).trimmed();
         TReportSql r;
         r.sql = QStringLiteral("select * from VW_SF_SFYJKB where JKDH00 = :lvJKDH00") +
@@ -561,7 +537,7 @@ TReportSpec dailySpec(TfrmMZSF_SFYJKB_RBB000* self) {
     };
     // read, then gone: nothing of the computation outlives the run
     s.discard = [self](ReportWindow&, DbQuery& q) {
-        discardBatch(q, QStringLiteral("BM_JKBPJ_TJ"), QStringLiteral("JKDH00"), self->sheet_.toLongLong());
+        DeleteReportBatch(q, QStringLiteral("BM_JKBPJ_TJ"), self->sheet_.toLongLong(), QStringLiteral("JKDH00"));
     };
     s.ownListPrint = [self](ReportWindow&) { self->Print(); };
     s.specialTitle = [self](const ReportWindow&) { return self->PrintTitle(); };
@@ -820,20 +796,12 @@ TReportSpec accountingSpec(TfrmMZSF_SFYJKTJ* self) {
     };
     s.listInRun = [self](ReportWindow& w, DbQuery& q) -> std::optional<TReportSql> {
         const TReportPeriod p = w.Period();
-        StoredProc proc(QStringLiteral("SP_SF_SFYJK0_TJ0000"));
-        proc.In(QStringLiteral("AS_KSRQ00"), p.fromDate)
-            .In(QStringLiteral("AS_JSRQ00"), p.toDate)
-            .In(QStringLiteral("AS_KSSJ00"), p.fromTime)
-            .In(QStringLiteral("AS_JSSJ00"), p.toTime)
-            .In(QStringLiteral("AS_SFY000"), self->edCZY000->currentData().toString().isEmpty() ? 0 : self->edCZY000->currentData().toInt())
+        StoredProc proc = PeriodProcedure(QStringLiteral("SP_SF_SFYJK0_TJ0000"), p);
+        proc.In(QStringLiteral("AS_SFY000"), self->edCZY000->currentData().toString().isEmpty() ? 0 : self->edCZY000->currentData().toInt())
             .In(QStringLiteral("AS_TJLB00"), self->CheckBox1->isChecked() ? QStringLiteral("1") : QStringLiteral("0"))
             .Out(QStringLiteral("AD_ID0000"))
             .Messages();
-        dm().ExecProcIn(q, proc);
-        if (proc.Failed()) {
-            w.Fail(QStringLiteral("收费员现金缴款清单统计失败!"), proc.YHMSG0(), proc.SYSMSG());
-            return std::nullopt;
-        }
+        if (!RunReportProcedure(w, q, proc, QStringLiteral("收费员现金缴款清单统计失败!"))) return std::nullopt;
         self->batch_ = proc.Value(QStringLiteral("AD_ID0000")).toLongLong();
         QString columns;
         for (int i = 1; i <= 99; ++i) columns += QStringLiteral(", GHKS%1").arg(i, 2, 10, QLatin1Char('0'));
@@ -844,18 +812,10 @@ TReportSpec accountingSpec(TfrmMZSF_SFYJKTJ* self) {
         r.binds.append({QStringLiteral("lvID0000"), self->batch_});
         return r;
     };
-    s.alsoRead = [self](ReportWindow&, DbQuery& q) {
-        self->captions_.clear();
-        q.Close();
-        q.SetSql(QStringLiteral("select BH0000, GHKSMC from BM_GHKSTJ_KSDY00 where ID0000 = :lvID0000"));
-        q.Bind(QStringLiteral("lvID0000"), self->batch_);
-        q.Open();
-        for (; !q.Eof(); q.Next()) self->captions_.insert(q.Field(0).AsString().trimmed(), q.Field(1).AsString().trimmed());
-        q.Close();
-    };
+    s.alsoRead = [self](ReportWindow&, DbQuery& q) { self->captions_ = ReportBatchCaptions(q, self->batch_); };
     s.discard = [self](ReportWindow&, DbQuery& q) {
-        discardBatch(q, QStringLiteral("BM_GHKSTJ"), QStringLiteral("ID0000"), self->batch_);
-        discardBatch(q, QStringLiteral("BM_GHKSTJ_KSDY00"), QStringLiteral("ID0000"), self->batch_);
+        DeleteReportBatch(q, QStringLiteral("BM_GHKSTJ"), self->batch_);
+        DeleteReportBatch(q, QStringLiteral("BM_GHKSTJ_KSDY00"), self->batch_);
     };
     s.afterRun = [self](ReportWindow& w) {
         for (int i = 0; i < w.grid->ColumnCount(); ++i) {
@@ -948,19 +908,11 @@ TReportSpec summarySpec(TfrmMZSF_SFYJKHZB* self) {
     s.listInRun = [](ReportWindow& w, DbQuery& q) -> std::optional<TReportSql> {
         const TReportPeriod p = w.Period();
         const QString op = w.OperatorText();
-        StoredProc proc(QStringLiteral("SP_SF_MZSFYJK_HZBB00"));
-        proc.In(QStringLiteral("AS_KSRQ00"), p.fromDate)
-            .In(QStringLiteral("AS_JSRQ00"), p.toDate)
-            .In(QStringLiteral("AS_KSSJ00"), p.fromTime)
-            .In(QStringLiteral("AS_JSSJ00"), p.toTime)
-            .In(QStringLiteral("AS_CZYXM0"), op.trimmed().isEmpty() ? QStringLiteral("0") : op)
+        StoredProc proc = PeriodProcedure(QStringLiteral("SP_SF_MZSFYJK_HZBB00"), p);
+        proc.In(QStringLiteral("AS_CZYXM0"), op.trimmed().isEmpty() ? QStringLiteral("0") : op)
             .Out(QStringLiteral("AD_ID0000"))
             .Messages();
-        dm().ExecProcIn(q, proc);
-        if (!proc.YHMSG0().isEmpty()) {
-            w.Fail(QStringLiteral("门诊收费员交款汇总表统计失败!"), proc.YHMSG0(), proc.SYSMSG());
-            return std::nullopt;
-        }
+        if (!RunReportProcedure(w, q, proc, QStringLiteral("门诊收费员交款汇总表统计失败!"))) return std::nullopt;
         TReportSql r;
         // the balance in SQL, to the cent
         r.sql = QStringLiteral("select GHRQ00, GHKS01 as SKJE00, GHKS02 as FKJE00, GHKS01 - GHKS02 as YE0000 from BM_GHKSTJ"
@@ -970,7 +922,7 @@ TReportSpec summarySpec(TfrmMZSF_SFYJKHZB* self) {
         return r;
     };
     s.discard = [](ReportWindow& w, DbQuery& q) {
-        discardBatch(q, QStringLiteral("BM_GHKSTJ"), QStringLiteral("ID0000"), w.property("kvBatch").toLongLong());
+        DeleteReportBatch(q, QStringLiteral("BM_GHKSTJ"), w.property("kvBatch").toLongLong());
     };
     s.ownListPrint = [self](ReportWindow&) { self->Print(); };
     return s;
@@ -1267,18 +1219,10 @@ TReportSpec registrationSpec(TFrmBB_SFYXJGHTJ* self) {
     };
     s.listInRun = [self](ReportWindow& w, DbQuery& q) -> std::optional<TReportSql> {
         const TReportPeriod p = w.Period();
-        StoredProc proc(QStringLiteral("SP_SF_BB_SFYXJGHTJ"));
-        proc.In(QStringLiteral("AS_KSRQ00"), p.fromDate)
-            .In(QStringLiteral("AS_KSSJ00"), p.fromTime)
-            .In(QStringLiteral("AS_JSRQ00"), p.toDate)
-            .In(QStringLiteral("AS_JSSJ00"), p.toTime)
-            .Out(QStringLiteral("AD_ID0000"))
+        StoredProc proc = PeriodProcedure(QStringLiteral("SP_SF_BB_SFYXJGHTJ"), p);
+        proc.Out(QStringLiteral("AD_ID0000"))
             .Messages();
-        dm().ExecProcIn(q, proc);
-        if (!proc.YHMSG0().isEmpty()) {
-            w.Fail(QStringLiteral("门诊收入分类汇总统计失败,请稍侯再试!"), proc.YHMSG0(), proc.SYSMSG());
-            return std::nullopt;
-        }
+        if (!RunReportProcedure(w, q, proc, QStringLiteral("门诊收入分类汇总统计失败,请稍侯再试!"))) return std::nullopt;
         self->batch_ = proc.Value(QStringLiteral("AD_ID0000")).toLongLong();
         TReportSql r;
         r.sql = QStringLiteral("select case when B.BMBH00 = 9999999999 then '合  计' else trim(Y.ZWXM00) end as ZWXM00, B.*"
@@ -1296,7 +1240,7 @@ TReportSpec registrationSpec(TFrmBB_SFYXJGHTJ* self) {
         q.Close();
     };
     s.discard = [self](ReportWindow&, DbQuery& q) {
-        discardBatch(q, QStringLiteral("BM_YYSFTJ"), QStringLiteral("ID0000"), self->batch_);
+        DeleteReportBatch(q, QStringLiteral("BM_YYSFTJ"), self->batch_);
     };
     s.afterRun = [self](ReportWindow& w) {
         for (int i = 0; i < w.grid->ColumnCount(); ++i) {
@@ -1363,11 +1307,7 @@ TReportSpec distributionSpec(TfrmMZSF_SFYMX0_BB* self) {
         const QString op = w.OperatorText();
         const QString dept = self->edZXKSMC->text().trimmed();
         const QString branch = w.BranchValue() == u"0" ? QStringLiteral("%") : w.BranchValue();
-        StoredProc proc(confirmed ? QStringLiteral("SP_SF_SFJKMX_BB0000") : QStringLiteral("SP_SF_SFYMX0_BB0000"));
-        proc.In(QStringLiteral("AS_KSRQ00"), p.fromDate)
-            .In(QStringLiteral("AS_JSRQ00"), p.toDate)
-            .In(QStringLiteral("AS_KSSJ00"), p.fromTime)
-            .In(QStringLiteral("AS_JSSJ00"), p.toTime);
+        StoredProc proc = PeriodProcedure(confirmed ? QStringLiteral("SP_SF_SFJKMX_BB0000") : QStringLiteral("SP_SF_SFYMX0_BB0000"), p);
         if (!confirmed)
             proc.In(QStringLiteral("AS_HSXMMC"),
                     self->edHSXM00->currentText().trimmed().isEmpty() ? QStringLiteral("所有项目") : self->edHSXM00->currentText());
@@ -1379,11 +1319,7 @@ TReportSpec distributionSpec(TfrmMZSF_SFYMX0_BB* self) {
             .In(QStringLiteral("as_YYID00"), branch)
             .Out(QStringLiteral("AD_ID0000"))
             .Messages();
-        dm().ExecProcIn(q, proc);
-        if (!proc.YHMSG0().isEmpty()) {
-            w.Fail(QStringLiteral("门诊收费分布日报表统计失败!"), proc.YHMSG0(), proc.SYSMSG());
-            return std::nullopt;
-        }
+        if (!RunReportProcedure(w, q, proc, QStringLiteral("门诊收费分布日报表统计失败!"))) return std::nullopt;
         self->batch_ = proc.Value(QStringLiteral("AD_ID0000")).toLongLong();
         QString columns;
         for (int i = 1; i <= 96; ++i) columns += QStringLiteral(", A.SFXM%1").arg(i, 2, 10, QLatin1Char('0'));
@@ -1418,7 +1354,7 @@ TReportSpec distributionSpec(TfrmMZSF_SFYMX0_BB* self) {
         q.Close();
     };
     s.discard = [self](ReportWindow&, DbQuery& q) {
-        discardBatch(q, QStringLiteral("BM_YYSFTJ"), QStringLiteral("ID0000"), self->batch_);
+        DeleteReportBatch(q, QStringLiteral("BM_YYSFTJ"), self->batch_);
     };
     s.afterRun = [self](ReportWindow& w) {
         // a hospital id sorting at or after "A": the rounding and money columns
@@ -1584,7 +1520,7 @@ void TfrmMZSF_SFYMX0_BB::FillLists() {
 // ---------------------------------------------------------------- the statement's default template
 
 ReportDocument HandInStatisticsDefaultTemplate() {
-    constexpr double left = 10, right = 287;
+    constexpr double left = kTemplateListLeft, right = kTemplateListRight;
     struct Column {
         QString head, field;
         double width;
@@ -1602,45 +1538,19 @@ ReportDocument HandInStatisticsDefaultTemplate() {
                                 {QStringLiteral("支票收入"), QStringLiteral("GHKS10"), 18},
                                 {QStringLiteral("电子钱包收入"), QStringLiteral("GHKS12"), 21},
                                 {QStringLiteral("收费起止时间"), QStringLiteral("BEIZH1"), 46}};
-    const auto line = [](double x1, double y, double x2) { return TemplateLineOp(x1, y, x2, y); };
-    ReportDocument doc;
-    doc.title = QStringLiteral("门诊收费员缴款报表");
-    ReportPage page;
-    page.widthMm = 297, page.heightMm = 210;
-    ReportOp title = TemplateTextOp(QStringLiteral("M_title"), QRectF(left, 8, right - left, 8), QStringLiteral("M_title"), 15, true);
-    title.align = int(Qt::AlignCenter);
-    page.ops << title << TemplateTextOp(QStringLiteral("M_tjsj"), QRectF(left, 18, 200, 5), QStringLiteral("M_tjsj"), 9)
-             << TemplateTextOp(QStringLiteral("MemoDW"), QRectF(right - 30, 18, 30, 5), QStringLiteral("单位：元"), 9);
-    page.ops << line(left, 24, right);
-    double x = left;
-    for (const Column& c : columns) {
-        page.ops << TemplateCellOp(QStringLiteral("Head") + c.field, QRectF(x, 24.5, c.width, 5), c.head, 8, int(Qt::AlignHCenter | Qt::AlignVCenter));
-        x += c.width;
-    }
-    page.ops << line(left, 30, right) << line(left, 186, right);
-    page.ops << TemplateTextOp(QStringLiteral("MemoQM"), QRectF(left, 189, 160, 5), kSignature, 9);
-    ReportOp no = TemplateTextOp(QStringLiteral("MemoPage"), QRectF(right - 60, 194, 60, 5), QStringLiteral("第 %PAGE% 页 共 %PAGES% 页"), 9);
-    no.align = int(Qt::AlignRight | Qt::AlignVCenter);
-    no.flags |= ReportOp::PageVars;
-    page.ops << no;
-    doc.pages << page;
-    doc.bandsTopMm = 31;
-    doc.bandsBottomMm = 185;
-    ReportDataBand band;
-    band.name = QStringLiteral("MasterData1");
-    band.dataset = QStringLiteral("FrxDBSFYJKTJ");
-    band.heightMm = 5.5;
-    x = left;
+    QList<TemplateListColumn> list;
     for (const Column& c : columns) {
         const bool text = c.field == u"GHRQ00" || c.field == u"BEIZH1";
-        band.ops << TemplateCellOp(c.field, QRectF(x, 0, c.width - 0.5, 5),
-                                   text ? QStringLiteral("[FrxDBSFYJKTJ.%1]").arg(c.field)
-                                        : QStringLiteral("[FrxDBSFYJKTJ.%1:0.00]").arg(c.field),
-                                   8, int((text ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter));
-        x += c.width;
+        list.append({QStringLiteral("Head") + c.field, c.head, c.field,
+                     text ? QStringLiteral("[FrxDBSFYJKTJ.%1]").arg(c.field) : QStringLiteral("[FrxDBSFYJKTJ.%1:0.00]").arg(c.field),
+                     c.width, text ? Qt::AlignLeft : Qt::AlignRight});
     }
-    doc.bands << band;
-    return doc;
+    return TemplateListDocument(
+        QStringLiteral("门诊收费员缴款报表"), QStringLiteral("M_title"), QStringLiteral("M_title"),
+        {TemplateTextOp(QStringLiteral("M_tjsj"), QRectF(left, 18, 200, 5), QStringLiteral("M_tjsj"), 9),
+         TemplateTextOp(QStringLiteral("MemoDW"), QRectF(right - 30, 18, 30, 5), QStringLiteral("单位：元"), 9)},
+        list, {TemplateTextOp(QStringLiteral("MemoQM"), QRectF(left, 189, 160, 5), kSignature, 9)},
+        QStringLiteral("FrxDBSFYJKTJ"));
 }
 
 // ---------------------------------------------------------------- the menu's windows

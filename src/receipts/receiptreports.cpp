@@ -405,12 +405,8 @@ TReportSpec dailyUseSpec(TfrmZYSF_ZYPJQK_RBB000* self) {
         const TReportPeriod p = w.Period();
         const QString type = self->edPJLXMC->currentText().trimmed();
         // every value by its name: the declared order puts the to date before the from time
-        StoredProc proc(QStringLiteral("SP_SF_PJSYQK_RBB000"));
-        proc.In(QStringLiteral("AS_KSRQ00"), p.fromDate)
-            .In(QStringLiteral("AS_KSSJ00"), p.fromTime)
-            .In(QStringLiteral("AS_JSRQ00"), p.toDate)
-            .In(QStringLiteral("AS_JSSJ00"), p.toTime)
-            .In(QStringLiteral("AS_PJQS00"), self->UMEdtQspjh->text())
+        StoredProc proc = PeriodProcedure(QStringLiteral("SP_SF_PJSYQK_RBB000"), p);
+        proc.In(QStringLiteral("AS_PJQS00"), self->UMEdtQspjh->text())
             .In(QStringLiteral("AS_PJZZ00"), self->UMEdtZzpjh->text())
             .In(QStringLiteral("AD_SFY000"), pickedStaff(w.picker))
             .In(QStringLiteral("AS_PJLXMC"), type.isEmpty() ? QStringLiteral("0") : type)

@@ -77,12 +77,6 @@ QMap<int, QString> abInvoiceItemNames(DbQuery& q) {
     return abReadNames(q, QStringLiteral("select BH0000, XMMC00 from BM_FPXM00 where BH0000 is not null order by BH0000, FPXMID"));
 }
 
-void abDeleteBatch(DbQuery& q, const QString& table, qint64 batch) {
-    q.Close();
-    q.SetSql(QStringLiteral("delete from %1 where ID0000 = :id").arg(table));
-    q.Bind(QStringLiteral("id"), batch);
-    q.ExecSQL();
-}
 
 // A statistics procedure of the period's dates (and times); its batch id, or nothing when it
 // failed (shown after the run with `failure`).
@@ -262,7 +256,7 @@ TReportSpec abReimbursementDeclaration(TfrmMZSF_SGYSBB_TJ0000* self) {
         r.binds.append({QStringLiteral("lvID0000"), self->batch_});
         return r;
     };
-    s.discard = [self](ReportWindow&, DbQuery& q) { abDeleteBatch(q, QStringLiteral("BM_YYSFTJ"), self->batch_); };
+    s.discard = [self](ReportWindow&, DbQuery& q) { DeleteReportBatch(q, QStringLiteral("BM_YYSFTJ"), self->batch_); };
     s.plainGridPrint = true;
     s.listTitle = [self](const ReportWindow& w) { return abShortName() + self->GroupWord() + w.Spec().caption; };
     s.listLabels = [](const ReportWindow& w, TGridReportHost& host) { host.SetCaption(QStringLiteral("lblYY"), abDatesLine(w)); };
@@ -392,7 +386,7 @@ TReportSpec abByHeadDeclaration(TFrmMZSF_GYJZDTJZT* self) {
         return AccountBillQueries::ByHead(self->batch_, heads);
     };
     s.alsoRead = [self](ReportWindow&, DbQuery& q) { self->itemNames_ = abInvoiceItemNames(q); };
-    s.discard = [self](ReportWindow&, DbQuery& q) { abDeleteBatch(q, QStringLiteral("BM_GHKSTJ"), self->batch_); };
+    s.discard = [self](ReportWindow&, DbQuery& q) { DeleteReportBatch(q, QStringLiteral("BM_GHKSTJ"), self->batch_); };
     s.ownListPrint = [](ReportWindow& w) {
         const TReportPeriod p = w.Period();
         PrintGrid(w.grid, abShortName() + QStringLiteral("公医记帐单统计(按公医证头)"),
@@ -449,7 +443,7 @@ TReportSpec abByGroupDeclaration(TFrmMZSF_GYJZDTJZB* self) {
         return AccountBillQueries::ByGroup(self->batch_, groups);
     };
     s.alsoRead = [self](ReportWindow&, DbQuery& q) { self->itemNames_ = abInvoiceItemNames(q); };
-    s.discard = [self](ReportWindow&, DbQuery& q) { abDeleteBatch(q, QStringLiteral("BM_YYSFTJ"), self->batch_); };
+    s.discard = [self](ReportWindow&, DbQuery& q) { DeleteReportBatch(q, QStringLiteral("BM_YYSFTJ"), self->batch_); };
     s.ownListPrint = [self](ReportWindow&) { self->PrintSheet(); };
     return s;
 }
@@ -595,7 +589,7 @@ TReportSpec abUnitSummaryDeclaration(TfrmMZSF_GZSGYB_TJ0000* self) {
         else
             self->itemNames_ = abReadNames(q, QStringLiteral("select XSXLH0, HSXMMC from VW_BM_EJHSXM where XSXLH0 is not null order by BH0000"));
     };
-    s.discard = [self](ReportWindow&, DbQuery& q) { abDeleteBatch(q, QStringLiteral("BM_YYSFTJ"), self->batch_); };
+    s.discard = [self](ReportWindow&, DbQuery& q) { DeleteReportBatch(q, QStringLiteral("BM_YYSFTJ"), self->batch_); };
     s.afterRun = [self](ReportWindow& w) {
         TDBGridEh* g = w.grid;
         for (int i = 0; i < g->ColumnCount(); ++i) {

@@ -66,12 +66,8 @@ int incomeColumnNumber(const QString& field, const QString& prefix) {
 // The period and the statistic of a department-income run.
 StoredProc incomeDepartmentProc(const ReportWindow& w, int level, const QString& category, const QString& item) {
     const TReportPeriod p = w.Period();
-    StoredProc proc(QStringLiteral("SP_SF_KSSRTJ"));
-    proc.In(QStringLiteral("AS_KSRQ00"), p.fromDate)
-        .In(QStringLiteral("AS_KSSJ00"), p.fromTime)
-        .In(QStringLiteral("AS_JSRQ00"), p.toDate)
-        .In(QStringLiteral("AS_JSSJ00"), p.toTime)
-        .In(QStringLiteral("AS_TJLB00"), level)
+    StoredProc proc = PeriodProcedure(QStringLiteral("SP_SF_KSSRTJ"), p);
+    proc.In(QStringLiteral("AS_TJLB00"), level)
         .In(QStringLiteral("AS_BRLB00"), category)
         .In(QStringLiteral("AS_HSXMBH"), item);
     return proc;
@@ -200,11 +196,7 @@ TReportSpec departmentIncomeSpec(TFrmZYSF_KSHSXMSR* self) {
             .In(QStringLiteral("as_XSFS00"), self->RBBF->isChecked() ? QStringLiteral("1") : QStringLiteral("0"))
             .Out(QStringLiteral("AD_ID0000"))
             .Messages();
-        dm().ExecProcIn(q, proc);
-        if (proc.Failed()) {
-            w.Fail(QStringLiteral("门诊科室收入统计失败!"), proc.YHMSG0(), proc.SYSMSG());
-            return std::nullopt;
-        }
+        if (!RunReportProcedure(w, q, proc, QStringLiteral("门诊科室收入统计失败!"))) return std::nullopt;
         self->batch_ = proc.Value(QStringLiteral("AD_ID0000")).toLongLong();
         self->level_ = level;
         QString columns;
@@ -335,11 +327,7 @@ TReportSpec specificIncomeSpec(TFrmMZSF_KSHSXMSR_TD* self) {
         StoredProc proc = incomeDepartmentProc(w, level, self->ECB_brlb->CurrentValue(),
                                                chosen.isEmpty() ? QStringLiteral("00") : chosen);
         proc.Out(QStringLiteral("AD_ID0000")).Messages();
-        dm().ExecProcIn(q, proc);
-        if (proc.Failed()) {
-            w.Fail(QStringLiteral("科室核算项目统计失败!"), proc.YHMSG0(), proc.SYSMSG());
-            return std::nullopt;
-        }
+        if (!RunReportProcedure(w, q, proc, QStringLiteral("科室核算项目统计失败!"))) return std::nullopt;
         self->batch_ = proc.Value(QStringLiteral("AD_ID0000")).toLongLong();
         self->level_ = level;
         TReportSql r;
@@ -509,19 +497,11 @@ TReportSpec dailyIncomeSpec(TFrmMZSF_MZRSRBB* self) {
     s.listInRun = [self](ReportWindow& w, DbQuery& q) -> std::optional<TReportSql> {
         const TReportPeriod p = w.Period();
         const int kind = self->ComboBox1->currentIndex() == 0 ? 0 : self->ComboBox1->currentIndex() == 1 ? 1 : 2;
-        StoredProc proc(self->ProcedureName());
-        proc.In(QStringLiteral("AS_KSRQ00"), p.fromDate)
-            .In(QStringLiteral("AS_KSSJ00"), p.fromTime)
-            .In(QStringLiteral("AS_JSRQ00"), p.toDate)
-            .In(QStringLiteral("AS_JSSJ00"), p.toTime)
-            .In(QStringLiteral("AS_TJXMLB"), kind)
+        StoredProc proc = PeriodProcedure(self->ProcedureName(), p);
+        proc.In(QStringLiteral("AS_TJXMLB"), kind)
             .Out(QStringLiteral("AD_ID0000"))
             .Messages();
-        dm().ExecProcIn(q, proc);
-        if (proc.Failed()) {
-            w.Fail(QStringLiteral("门诊日收入失败,请稍侯再试!"), proc.YHMSG0(), proc.SYSMSG());
-            return std::nullopt;
-        }
+        if (!RunReportProcedure(w, q, proc, QStringLiteral("门诊日收入失败,请稍侯再试!"))) return std::nullopt;
         self->batch_ = proc.Value(QStringLiteral("AD_ID0000")).toLongLong();
         if (!self->classes_) self->classes_ = ReadFeeClassColumns(q);
         QString categories;
@@ -695,20 +675,7 @@ void TFrmMZSF_MZRSRBB::keyPressEvent(QKeyEvent* event) {
 }
 
 ReportDocument DailyIncomeDefaultTemplate() {
-    constexpr double left = 10, right = 287;
-    const auto line = [](double x1, double y, double x2) {
-        ReportOp op;
-        op.kind = ReportOp::Line;
-        op.rect = QRectF(QPointF(x1, y), QPointF(x2, y));
-        op.penMm = 0.2;
-        return op;
-    };
-    const auto cell = [](const QString& name, double x, double y, double w, const QString& text, Qt::Alignment align) {
-        ReportOp op = TemplateTextOp(name, QRectF(x, y, w, 5), text, 8);
-        op.align = int(align | Qt::AlignVCenter);
-        op.flags |= ReportOp::Clip;
-        return op;
-    };
+    constexpr double left = kTemplateListLeft, right = kTemplateListRight;
     // the item, the four settlements, ten fee classes and the reductions across an A4 page
     struct Column {
         QString head, field;
@@ -723,44 +690,22 @@ ReportDocument DailyIncomeDefaultTemplate() {
         columns.append({QStringLiteral("M_Title%1").arg(i, 2, 10, QLatin1Char('0')),
                         QStringLiteral("GHKS%1").arg(i + 5, 2, 10, QLatin1Char('0')), 16});
     columns.append({QStringLiteral("减免金额"), QStringLiteral("JMJE00"), 23});
-    ReportDocument doc;
-    doc.title = QStringLiteral("门诊收费日收入报表");
-    ReportPage page;
-    page.widthMm = 297, page.heightMm = 210;
-    ReportOp title = TemplateTextOp(QStringLiteral("M_title"), QRectF(left, 8, right - left, 8), QStringLiteral("M_title"), 15, true);
-    title.align = int(Qt::AlignCenter);
-    page.ops << title << TemplateTextOp(QStringLiteral("M_tjsj"), QRectF(left, 18, 180, 5), QStringLiteral("M_tjsj"), 9)
-             << TemplateTextOp(QStringLiteral("MemoDW"), QRectF(right - 30, 18, 30, 5), QStringLiteral("单位：元"), 9);
-    page.ops << line(left, 24, right);
-    double x = left;
+    QList<TemplateListColumn> list;
     for (const Column& c : columns) {
         const bool memo = c.head.startsWith(QLatin1String("M_Title"));
-        page.ops << cell(memo ? c.head : QStringLiteral("Head") + c.field, x, 24.5, c.width, c.head, Qt::AlignHCenter);
-        x += c.width;
+        list.append({memo ? c.head : QStringLiteral("Head") + c.field, c.head, c.field,
+                     QStringLiteral("[FrxDBMZRSRTJ.%1]").arg(c.field), c.width,
+                     c.field == u"MC0000" ? Qt::AlignLeft : Qt::AlignRight});
     }
-    page.ops << line(left, 30, right) << line(left, 186, right);
-    page.ops << TemplateTextOp(QStringLiteral("M_hjbt"), QRectF(left, 187, right - left, 5), QStringLiteral("M_hjbt"), 9)
-             << TemplateTextOp(QStringLiteral("MemoZBR"), QRectF(left, 194, 16, 5), QStringLiteral("制表人:"), 9)
-             << TemplateTextOp(QStringLiteral("M_zhb00"), QRectF(left + 16, 194, 60, 5), QStringLiteral("M_zhb00"), 9);
-    ReportOp no = TemplateTextOp(QStringLiteral("MemoPage"), QRectF(right - 60, 194, 60, 5), QStringLiteral("第 %PAGE% 页 共 %PAGES% 页"), 9);
-    no.align = int(Qt::AlignRight | Qt::AlignVCenter);
-    no.flags |= ReportOp::PageVars;
-    page.ops << no;
-    doc.pages << page;
-    doc.bandsTopMm = 31;
-    doc.bandsBottomMm = 185;
-    ReportDataBand band;
-    band.name = QStringLiteral("MasterData1");
-    band.dataset = QStringLiteral("FrxDBMZRSRTJ");
-    band.heightMm = 5.5;
-    x = left;
-    for (const Column& c : columns) {
-        band.ops << cell(c.field, x, 0, c.width - 0.5, QStringLiteral("[FrxDBMZRSRTJ.%1]").arg(c.field),
-                         c.field == u"MC0000" ? Qt::AlignLeft : Qt::AlignRight);
-        x += c.width;
-    }
-    doc.bands << band;
-    return doc;
+    return TemplateListDocument(
+        QStringLiteral("门诊收费日收入报表"), QStringLiteral("M_title"), QStringLiteral("M_title"),
+        {TemplateTextOp(QStringLiteral("M_tjsj"), QRectF(left, 18, 180, 5), QStringLiteral("M_tjsj"), 9),
+         TemplateTextOp(QStringLiteral("MemoDW"), QRectF(right - 30, 18, 30, 5), QStringLiteral("单位：元"), 9)},
+        list,
+        {TemplateTextOp(QStringLiteral("M_hjbt"), QRectF(left, 187, right - left, 5), QStringLiteral("M_hjbt"), 9),
+         TemplateTextOp(QStringLiteral("MemoZBR"), QRectF(left, 194, 16, 5), QStringLiteral("制表人:"), 9),
+         TemplateTextOp(QStringLiteral("M_zhb00"), QRectF(left + 16, 194, 60, 5), QStringLiteral("M_zhb00"), 9)},
+        QStringLiteral("FrxDBMZRSRTJ"));
 }
 
 namespace {

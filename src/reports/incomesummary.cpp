@@ -99,18 +99,6 @@ QComboBox* summaryCategory(QWidget* parent) {
 }
 QString summaryCategorySuffix(const QComboBox* c) { return c->currentText().isEmpty() ? QString() : u'(' + c->currentText() + u')'; }
 
-// The captions of a batch's value columns: the two or three characters after the prefix -> caption.
-QMap<QString, QString> summaryCaptions(DbQuery& q, qint64 batch) {
-    q.Close();
-    q.SetSql(QStringLiteral("select BH0000, GHKSMC from BM_GHKSTJ_KSDY00 where ID0000 = :id"));
-    q.Bind(QStringLiteral("id"), batch);
-    q.Open();
-    QMap<QString, QString> captions;
-    for (; !q.Eof(); q.Next()) captions.insert(q.Field(0).AsString().trimmed(), q.Field(1).AsString().trimmed());
-    q.Close();
-    return captions;
-}
-
 void summaryWidth(TDBGridEh* grid, TColumnEh* col, int characters) {
     col->SetWidth(characters * grid->fontMetrics().horizontalAdvance(QLatin1Char('0')) + 8);
 }
@@ -287,11 +275,7 @@ TReportSpec departmentSummarySpec(TfrmMZSF_MZSR00_RBB000* self) {
             .In(QStringLiteral("AS_YYID00"), w.BranchValue())
             .Out(QStringLiteral("AD_ID0000"))
             .Messages();
-        dm().ExecProcIn(q, proc);
-        if (proc.Failed()) {
-            w.Fail(QStringLiteral("门诊科室收入汇总报表统计失败!"), proc.YHMSG0(), proc.SYSMSG());
-            return std::nullopt;
-        }
+        if (!RunReportProcedure(w, q, proc, QStringLiteral("门诊科室收入汇总报表统计失败!"))) return std::nullopt;
         self->batch_ = proc.Value(QStringLiteral("AD_ID0000")).toLongLong();
         QString rest = QStringLiteral("A.*");
         if (LoadedParameters.SF_EJBBSFCF == u"Y") {
@@ -312,7 +296,7 @@ TReportSpec departmentSummarySpec(TfrmMZSF_MZSR00_RBB000* self) {
         r.binds.append({QStringLiteral("id"), self->batch_});
         return r;
     };
-    s.alsoRead = [self](ReportWindow&, DbQuery& q) { self->captions_ = summaryCaptions(q, self->batch_); };
+    s.alsoRead = [self](ReportWindow&, DbQuery& q) { self->captions_ = ReportBatchCaptions(q, self->batch_); };
     s.afterRun = [self](ReportWindow& w) {
         TDBGridEh* g = w.grid;
         for (int i = 0; i < g->ColumnCount(); ++i) {
@@ -500,20 +484,12 @@ TReportSpec cashAuditSpec(TfrmZYSF_XJSRRBB_KJPZ00* self) {
         const TReportPeriod p = w.Period();
         const QString cashier = self->edCZY000->currentText().trimmed().isEmpty() ? QStringLiteral("所有收费员")
                                                                                   : self->edCZY000->currentText();
-        StoredProc proc(QStringLiteral("SP_SF_JKKJXX_TJ0000"));
-        proc.In(QStringLiteral("AS_KSRQ00"), p.fromDate)
-            .In(QStringLiteral("AS_JSRQ00"), p.toDate)
-            .In(QStringLiteral("AS_KSSJ00"), p.fromTime)
-            .In(QStringLiteral("AS_JSSJ00"), p.toTime)
-            .In(QStringLiteral("AS_SFY000"), cashier)
+        StoredProc proc = PeriodProcedure(QStringLiteral("SP_SF_JKKJXX_TJ0000"), p);
+        proc.In(QStringLiteral("AS_SFY000"), cashier)
             .In(QStringLiteral("as_YYID00"), w.BranchValue().trimmed())
             .Out(QStringLiteral("AD_ID0000"))
             .Messages();
-        dm().ExecProcIn(q, proc);
-        if (proc.Failed()) {
-            w.Fail(QStringLiteral("收费员现金收入审核表统计失败!"), proc.YHMSG0(), proc.SYSMSG());
-            return std::nullopt;
-        }
+        if (!RunReportProcedure(w, q, proc, QStringLiteral("收费员现金收入审核表统计失败!"))) return std::nullopt;
         self->batch_ = proc.Value(QStringLiteral("AD_ID0000")).toLongLong();
         self->oneCashier_ = cashier.trimmed() != u"所有收费员";
         TReportSql r;
@@ -521,7 +497,7 @@ TReportSpec cashAuditSpec(TfrmZYSF_XJSRRBB_KJPZ00* self) {
         r.binds.append({QStringLiteral("id"), self->batch_});
         return r;
     };
-    s.alsoRead = [self](ReportWindow&, DbQuery& q) { self->captions_ = summaryCaptions(q, self->batch_); };
+    s.alsoRead = [self](ReportWindow&, DbQuery& q) { self->captions_ = ReportBatchCaptions(q, self->batch_); };
     s.afterRun = [self](ReportWindow& w) {
         TDBGridEh* g = w.grid;
         for (int i = 0; i < g->ColumnCount(); ++i) {
@@ -653,11 +629,7 @@ TReportSpec summaryDailySpec(TfrmMZSF_MZSRHZ_RBB000* self) {
             .In(QStringLiteral("AS_KSMC00"), self->edZXKSMC->text().trimmed())
             .Out(QStringLiteral("AD_ID0000"))
             .Messages();
-        dm().ExecProcIn(q, proc);
-        if (proc.Failed()) {
-            w.Fail(QStringLiteral("门诊收入汇总日报表统计失败!"), proc.YHMSG0(), proc.SYSMSG());
-            return std::nullopt;
-        }
+        if (!RunReportProcedure(w, q, proc, QStringLiteral("门诊收入汇总日报表统计失败!"))) return std::nullopt;
         self->batch_ = proc.Value(QStringLiteral("AD_ID0000")).toLongLong();
         TReportSql r;
         r.sql = QStringLiteral("select case when A.XMMC01 = ' 小计' then B.XMMC00 else ' ' end as XMMC00, A.XMMC01, A.XMJE01"
@@ -825,11 +797,7 @@ TReportSpec patientFeeSpec(TfrmZYSF_ZYBRFY_TJ0000* self) {
             .Messages()
             .In(QStringLiteral("as_JBMC00"), level)
             .In(QStringLiteral("AS_BRXM00"), self->edBRXM00->text().trimmed());
-        dm().ExecProcIn(q, proc);
-        if (proc.Failed()) {
-            w.Fail(QStringLiteral("门诊病人费用统计失败!"), proc.YHMSG0(), proc.SYSMSG());
-            return std::nullopt;
-        }
+        if (!RunReportProcedure(w, q, proc, QStringLiteral("门诊病人费用统计失败!"))) return std::nullopt;
         self->batch_ = proc.Value(QStringLiteral("AD_ID0000")).toLongLong();
         self->grouping_ = grouping;
         self->level_ = level;
@@ -1117,11 +1085,7 @@ TReportSpec departmentDailySpec(TfrmZYSF_KDBQ00_RBB000* self) {
                 .In(QStringLiteral("AS_YBMC00"), self->edYBLB00->currentText());
         }
         proc.In(QStringLiteral("AS_YYID00"), w.BranchValue()).Out(QStringLiteral("AD_ID0000")).Messages();
-        dm().ExecProcIn(q, proc);
-        if (proc.Failed()) {
-            w.Fail(QStringLiteral("门诊科室收入日报表统计失败!"), proc.YHMSG0(), proc.SYSMSG());
-            return std::nullopt;
-        }
+        if (!RunReportProcedure(w, q, proc, QStringLiteral("门诊科室收入日报表统计失败!"))) return std::nullopt;
         self->batch_ = proc.Value(QStringLiteral("AD_ID0000")).toLongLong();
         self->layout_ = layout;
         // the title of this run, whatever the controls say later
@@ -1288,11 +1252,7 @@ TReportSpec outpatientIncomeSpec(TfrmMZSF_MZSR00_BB* self) {
             .In(QStringLiteral("as_YYJC00"), self->edYYJC00->currentText().trimmed().isEmpty() ? QStringLiteral("0")
                                                                                               : self->edYYJC00->currentText().trimmed())
             .In(QStringLiteral("AS_SFDZX0"), self->chk_dzx->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"));
-        dm().ExecProcIn(q, proc);
-        if (proc.Failed()) {
-            w.Fail(QStringLiteral("门诊收入报表统计失败!"), proc.YHMSG0(), proc.SYSMSG());
-            return std::nullopt;
-        }
+        if (!RunReportProcedure(w, q, proc, QStringLiteral("门诊收入报表统计失败!"))) return std::nullopt;
         self->batches_ = {proc.Value(QStringLiteral("AD_ID0000")).toLongLong()};
         QStringList ids;
         for (qint64 id : self->batches_) ids << QString::number(id);
@@ -1498,11 +1458,7 @@ TReportSpec itemStatisticsSpec(TfrmZYSF_ZYKSXM_BB* self) {
             .In(QStringLiteral("AS_YYID00"), w.BranchValue())
             .Out(QStringLiteral("AD_ID0000"))
             .Messages();
-        dm().ExecProcIn(q, proc);
-        if (proc.Failed()) {
-            w.Fail(quantity ? QStringLiteral("门诊科室项目统计失败!") : QStringLiteral("门诊科室收入统计失败!"), proc.YHMSG0(), proc.SYSMSG());
-            return std::nullopt;
-        }
+        if (!RunReportProcedure(w, q, proc, quantity ? QStringLiteral("门诊科室项目统计失败!") : QStringLiteral("门诊科室收入统计失败!"))) return std::nullopt;
         self->batch_ = proc.Value(QStringLiteral("AD_ID0000")).toLongLong();
         self->quantity_ = quantity;
         const QStringList departments = TfrmZYSF_ZYKSXM_BB::DepartmentColumns();

@@ -61,20 +61,14 @@ const TColumnFooter::Kind kSum = TColumnFooter::fvSum;
 // Deletes a result batch in the run that read it: nothing of a report outlives its run.
 std::function<void(ReportWindow&, DbQuery&)> discardBatch(const QString& table, const qint64* batch) {
     return [table, batch](ReportWindow&, DbQuery& q) {
-        q.SetSql(QStringLiteral("delete from %1 where ID0000 = :id").arg(table));
-        q.Bind(QStringLiteral("id"), *batch);
-        q.ExecSQL();
+        DeleteReportBatch(q, table, *batch);
     };
 }
 
 // Runs a report's procedure in the run; its batch, or nothing when it refused (shown after the run).
 std::optional<qint64> runBatch(ReportWindow& w, DbQuery& q, StoredProc& proc, const QString& failTitle) {
     proc.Out(QStringLiteral("AD_ID0000")).Messages();
-    dm().ExecProcIn(q, proc);
-    if (proc.Failed()) {
-        w.Fail(failTitle, proc.YHMSG0(), proc.SYSMSG());
-        return std::nullopt;
-    }
+    if (!RunReportProcedure(w, q, proc, failTitle)) return std::nullopt;
     return proc.Value(QStringLiteral("AD_ID0000")).toLongLong();
 }
 

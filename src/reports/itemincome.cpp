@@ -379,10 +379,7 @@ TReportSpec particularItemReport(TfrmZYSF_TDXMTJ_JSBB000* self) {
         // the previous batch goes in this run's own unit: nothing else of the session is committed
         if (self->batch_ > 0)
             for (const char* table : {"BM_GHKSTJ", "BM_GHKSTJ_KSDY00"}) {
-                q.Close();
-                q.SetSql(QStringLiteral("delete from %1 where ID0000 = :id").arg(QLatin1String(table)));
-                q.Bind(QStringLiteral("id"), self->batch_);
-                q.ExecSQL();
+                DeleteReportBatch(q, QLatin1String(table), self->batch_);
             }
         StoredProc proc(QStringLiteral("SP_SF_TDXMTJ_JSBB00"));
         periodInputs(proc, w.Period())

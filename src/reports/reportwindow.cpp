@@ -726,6 +726,29 @@ StoredProc PeriodProcedure(const QString& name, const TReportPeriod& p) {
     return proc;
 }
 
+bool RunReportProcedure(ReportWindow& w, DbQuery& q, StoredProc& proc, const QString& failTitle) {
+    dm().ExecProcIn(q, proc);
+    if (!proc.Failed()) return true;
+    w.Fail(failTitle, proc.YHMSG0(), proc.SYSMSG());
+    return false;
+}
+
+void DeleteReportBatch(DbQuery& q, const QString& table, qint64 batch, const QString& idField) {
+    q.SetSql(QStringLiteral("delete from %1 where %2 = :id").arg(table, idField));
+    q.Bind(QStringLiteral("id"), batch);
+    q.ExecSQL();
+}
+
+QMap<QString, QString> ReportBatchCaptions(DbQuery& q, qint64 batch) {
+    q.SetSql(QStringLiteral("select BH0000, GHKSMC from BM_GHKSTJ_KSDY00 where ID0000 = :id"));
+    q.Bind(QStringLiteral("id"), batch);
+    q.Open();
+    QMap<QString, QString> captions;
+    for (; !q.Eof(); q.Next()) captions.insert(q.Field(0).AsString().trimmed(), q.Field(1).AsString().trimmed());
+    q.Close();
+    return captions;
+}
+
 void ApplyPageSettingsOrDesign(ReportForm& report, bool orientation) {
     const double width = report.pageWidthMm, height = report.pageHeightMm;
     const bool landscape = report.landscape;

@@ -14,6 +14,7 @@
 #include "reports/reportperiod.h"
 
 #include <QColor>
+#include <QMap>
 #include <functional>
 #include <optional>
 
@@ -260,6 +261,12 @@ private:
 
 // A report procedure with the period as its first inputs AS_KSRQ00, AS_KSSJ00, AS_JSRQ00, AS_JSSJ00.
 StoredProc PeriodProcedure(const QString& name, const TReportPeriod& p);
+// Runs a report's procedure in the run; false when it refused (shown after the run under `failTitle`).
+bool RunReportProcedure(ReportWindow& w, DbQuery& q, StoredProc& proc, const QString& failTitle);
+// A run's result batch deleted in the run that read it, so none outlives the run.
+void DeleteReportBatch(DbQuery& q, const QString& table, qint64 batch, const QString& idField = QStringLiteral("ID0000"));
+// The captions of a batch's value columns (BM_GHKSTJ_KSDY00): the column's number text -> its caption, both trimmed.
+QMap<QString, QString> ReportBatchCaptions(DbQuery& q, qint64 batch);
 
 // A money text by a display mask ("#,##0.00", "0.00"; "G" the shortest plain number).
 QString FormatAmount(Money value, const QString& mask);

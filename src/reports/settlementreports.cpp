@@ -60,11 +60,7 @@ StoredProc ybPeriodProc(const QString& name, const TReportPeriod& p, bool datesF
 }
 
 void ybDeleteBatch(DbQuery& q, const QString& table, qint64 batch) {
-    if (batch <= 0) return;
-    q.Close();
-    q.SetSql(QStringLiteral("delete from %1 where ID0000 = :id").arg(table));
-    q.Bind(QStringLiteral("id"), batch);
-    q.ExecSQL();
+    if (batch > 0) DeleteReportBatch(q, table, batch);
 }
 
 QString ybOperatorValue(const ReportWindow& w) {
@@ -1053,13 +1049,7 @@ TReportSpec insuredIncomeDeclaration(TfrmMZSF_MZYBSRBB* self) {
         return r;
     };
     s.alsoRead = [self](ReportWindow& w, DbQuery& q) {
-        self->captions_.clear();
-        q.Close();
-        q.SetSql(QStringLiteral("select BH0000, GHKSMC from BM_GHKSTJ_KSDY00 where ID0000 = :id"));
-        q.Bind(QStringLiteral("id"), w.property("kvBatch").toLongLong());
-        q.Open();
-        for (; !q.Eof(); q.Next()) self->captions_.insert(q.Field(0).AsString().trimmed(), q.Field(1).AsString().trimmed());
-        q.Close();
+        self->captions_ = ReportBatchCaptions(q, w.property("kvBatch").toLongLong());
     };
     s.discard = [](ReportWindow& w, DbQuery& q) {
         ybDeleteBatch(q, QStringLiteral("BM_YYSFTJ"), w.property("kvBatch").toLongLong());

@@ -99,11 +99,18 @@ TReportSpec wlRegistrationSpec(const QString& objectName, const QString& caption
     return s;
 }
 
-void wlDeleteBatch(DbQuery& q, const QString& table, qint64 batch) {
-    q.Close();
-    q.SetSql(QStringLiteral("delete from %1 where ID0000 = :id").arg(table));
-    q.Bind(QStringLiteral("id"), batch);
-    q.ExecSQL();
+// The prints of a statistics signed by the leaders: the period line the run wrote, in yuan.
+void wlLeaderPrints(TReportSpec& s, const QString* timeLine) {
+    s.listLabels = [timeLine](const ReportWindow&, TGridReportHost& host) {
+        host.SetCaption(QStringLiteral("lblYY"), QStringLiteral("统计时间:") + *timeLine);
+        host.SetCaption(QStringLiteral("qrlbHJ"), kWlLeaders);
+    };
+    s.unitLabel = QStringLiteral("单位：元");
+    s.specialPeriod = [timeLine](const ReportWindow&) { return QStringLiteral("统计时间:") + *timeLine; };
+    s.specialNote = [](const ReportWindow&) {
+        return QStringLiteral("分管领导:       科主任:       审核人:        制表人:") + LoginSession.OperatorName +
+               QStringLiteral(" 制表时间:") + wlToday();
+    };
 }
 
 // The daily list of the registrations the conditions name, over the window's period dates.
@@ -129,11 +136,7 @@ TReportSpec departmentRegistrationSpec(TfrmMZSF_GHKS00_TJ0000* self) {
     s.listInRun = [self](ReportWindow& w, DbQuery& q) -> std::optional<TReportSql> {
         StoredProc proc = PeriodProcedure(QStringLiteral("SP_SF_GHTJ00_RBB000"), w.Period());
         proc.Out(QStringLiteral("ad_ID0000")).Messages();
-        dm().ExecProcIn(q, proc);
-        if (proc.Failed()) {
-            w.Fail(QStringLiteral("门诊挂号科室统计失败!"), proc.YHMSG0(), proc.SYSMSG());
-            return std::nullopt;
-        }
+        if (!RunReportProcedure(w, q, proc, QStringLiteral("门诊挂号科室统计失败!"))) return std::nullopt;
         self->batch_ = proc.Value(QStringLiteral("ad_ID0000")).toLongLong();
         QString columns;
         for (int i = 1; i <= 200; ++i) columns += QStringLiteral(", a.SFXM%1").arg(i, 2, 10, QLatin1Char('0'));
@@ -144,18 +147,10 @@ TReportSpec departmentRegistrationSpec(TfrmMZSF_GHKS00_TJ0000* self) {
         r.binds.append({QStringLiteral("lvID0000"), self->batch_});
         return r;
     };
-    s.alsoRead = [self](ReportWindow&, DbQuery& q) {
-        self->captions_.clear();
-        q.Close();
-        q.SetSql(QStringLiteral("select BH0000, GHKSMC from BM_GHKSTJ_KSDY00 where ID0000 = :lvID0000"));
-        q.Bind(QStringLiteral("lvID0000"), self->batch_);
-        q.Open();
-        for (; !q.Eof(); q.Next()) self->captions_.insert(q.Field(0).AsString().trimmed(), q.Field(1).AsString().trimmed());
-        q.Close();
-    };
+    s.alsoRead = [self](ReportWindow&, DbQuery& q) { self->captions_ = ReportBatchCaptions(q, self->batch_); };
     s.discard = [self](ReportWindow&, DbQuery& q) {
-        wlDeleteBatch(q, QStringLiteral("BM_YYSFTJ"), self->batch_);
-        wlDeleteBatch(q, QStringLiteral("BM_GHKSTJ_KSDY00"), self->batch_);
+        DeleteReportBatch(q, QStringLiteral("BM_YYSFTJ"), self->batch_);
+        DeleteReportBatch(q, QStringLiteral("BM_GHKSTJ_KSDY00"), self->batch_);
     };
     s.afterRun = [self](ReportWindow& w) {
         for (int i = 0; i < w.grid->ColumnCount(); ++i) {
@@ -190,12 +185,7 @@ TReportSpec categoryRegistrationSpec(TfrmMZSF_GHLBTJ* self) {
         if (monthly) proc.In(QStringLiteral("ad_ghrq00"), w.edFromDate->date());
         else proc = PeriodProcedure(QStringLiteral("SP_SF_GHLBTJ_RBB000"), w.Period());
         proc.Out(QStringLiteral("ad_ID0000")).Messages();
-        dm().ExecProcIn(q, proc);
-        if (proc.Failed()) {
-            w.Fail(monthly ? QStringLiteral("门诊挂号按月份统计失败!") : QStringLiteral("门诊挂号类别统计失败!"), proc.YHMSG0(),
-                   proc.SYSMSG());
-            return std::nullopt;
-        }
+        if (!RunReportProcedure(w, q, proc, monthly ? QStringLiteral("门诊挂号按月份统计失败!") : QStringLiteral("门诊挂号类别统计失败!"))) return std::nullopt;
         const qint64 batch = proc.Value(QStringLiteral("ad_ID0000")).toLongLong();
         w.setProperty("kvBatch", batch);
         TReportSql r;
@@ -240,7 +230,7 @@ TReportSpec categoryRegistrationSpec(TfrmMZSF_GHLBTJ* self) {
         for (; !q.Eof(); q.Next()) self->categories_.insert(q.Field(0).AsInteger(), q.Field(1).AsString().trimmed());
         q.Close();
     };
-    s.discard = [](ReportWindow& w, DbQuery& q) { wlDeleteBatch(q, QStringLiteral("BM_GHKSTJ"), w.property("kvBatch").toLongLong()); };
+    s.discard = [](ReportWindow& w, DbQuery& q) { DeleteReportBatch(q, QStringLiteral("BM_GHKSTJ"), w.property("kvBatch").toLongLong()); };
     s.afterRun = [self](ReportWindow& w) {
         TDBGridEh* g = w.grid;
         const bool monthly = self->Monthly();
@@ -373,18 +363,14 @@ TReportSpec doctorRegistrationSpec(TfrmMZSF_ysyxghtj* self) {
         proc.In(QStringLiteral("as_KSID00"), self->ECB_ksmc->CurrentValue().isEmpty() ? QStringLiteral("-1") : self->ECB_ksmc->CurrentValue())
             .Out(QStringLiteral("ad_ID0000"))
             .Messages();
-        dm().ExecProcIn(q, proc);
-        if (proc.Failed()) {
-            w.Fail(QStringLiteral("门诊挂号类别统计失败!"), proc.YHMSG0(), proc.SYSMSG());
-            return std::nullopt;
-        }
+        if (!RunReportProcedure(w, q, proc, QStringLiteral("门诊挂号类别统计失败!"))) return std::nullopt;
         w.setProperty("kvBatch", proc.Value(QStringLiteral("ad_ID0000")).toLongLong());
         TReportSql r;
         r.sql = QStringLiteral("select * from BM_GHKSTJ where ID0000 = :lvID0000 order by GHKS70, GHKS72");
         r.binds.append({QStringLiteral("lvID0000"), w.property("kvBatch").toLongLong()});
         return r;
     };
-    s.discard = [](ReportWindow& w, DbQuery& q) { wlDeleteBatch(q, QStringLiteral("BM_GHKSTJ"), w.property("kvBatch").toLongLong()); };
+    s.discard = [](ReportWindow& w, DbQuery& q) { DeleteReportBatch(q, QStringLiteral("BM_GHKSTJ"), w.property("kvBatch").toLongLong()); };
     s.listTitle = [](const ReportWindow&) { return wlShortName() + QStringLiteral("医生有效挂号统计"); };
     s.listLabels = [self](const ReportWindow& w, TGridReportHost& host) {
         host.SetCaption(QStringLiteral("lblYY"),
@@ -697,7 +683,7 @@ TReportSpec doctorWorkloadSpec(TfrmMZSF_YSGZL0_TJ0000* self) {
     s.listInRun = [self](ReportWindow&, DbQuery& q) { return self->AmountMode() ? self->RunAmount(q) : self->RunRegistrations(q); };
     // the registration mode's work rows live and die in its run; the amount mode's batch stays for its popups
     s.discard = [self](ReportWindow& w, DbQuery& q) {
-        if (!self->runAmount_) wlDeleteBatch(q, QStringLiteral("BM_GHKSTJ"), w.property("kvBatch").toLongLong());
+        if (!self->runAmount_) DeleteReportBatch(q, QStringLiteral("BM_GHKSTJ"), w.property("kvBatch").toLongLong());
     };
     s.afterRun = [self](ReportWindow&) { self->LabelColumns(); };
     s.fieldFormat = [self](const QString& f) {
@@ -713,17 +699,8 @@ TReportSpec doctorWorkloadSpec(TfrmMZSF_YSGZL0_TJ0000* self) {
         return QString();
     };
     s.listTitle = [self](const ReportWindow&) { return self->Title(); };
-    s.listLabels = [self](const ReportWindow&, TGridReportHost& host) {
-        host.SetCaption(QStringLiteral("lblYY"), QStringLiteral("统计时间:") + self->timeLine_);
-        host.SetCaption(QStringLiteral("qrlbHJ"), kWlLeaders);
-    };
-    s.unitLabel = QStringLiteral("单位：元");
     s.specialTitle = [self](const ReportWindow&) { return self->Title(); };
-    s.specialPeriod = [self](const ReportWindow&) { return QStringLiteral("统计时间:") + self->timeLine_; };
-    s.specialNote = [](const ReportWindow&) {
-        return QStringLiteral("分管领导:       科主任:       审核人:        制表人:") + LoginSession.OperatorName +
-               QStringLiteral(" 制表时间:") + wlToday();
-    };
+    wlLeaderPrints(s, &self->timeLine_);
     return s;
 }
 
@@ -1454,11 +1431,7 @@ TReportSpec labourFeeSpec(TfrmMZSF_KSGZL0_TJ0000* self) {
             .In(QStringLiteral("AD_BMBH00"), self->edZXKSMC->currentIndex() > 0 ? self->edZXKSMC->CurrentValue().toLongLong() : 0)
             .Out(QStringLiteral("AD_ID0000"))
             .Messages();
-        dm().ExecProcIn(q, proc);
-        if (proc.Failed()) {
-            w.Fail(QStringLiteral("门诊医生工作量统计失败!"), proc.YHMSG0(), proc.SYSMSG());
-            return std::nullopt;
-        }
+        if (!RunReportProcedure(w, q, proc, QStringLiteral("门诊医生工作量统计失败!"))) return std::nullopt;
         TReportSql r;
         r.sql = QStringLiteral("select a.BMBH00, y.YYJC00, case when a.BMBH00 = -1 then ' 总 计' else b.BMMC00 end as BMMC00,"
                                " a.SFXM01, a.SFXM02, a.SFXM03, a.SFXM04, a.SFXM11, a.SFXM12, a.SFXM13, a.SFXM14, a.XMHJ00"
@@ -1469,17 +1442,8 @@ TReportSpec labourFeeSpec(TfrmMZSF_KSGZL0_TJ0000* self) {
         return r;
     };
     s.listTitle = [](const ReportWindow& w) { return w.BranchPrefix() + QStringLiteral("门诊科室劳务费核算表"); };
-    s.listLabels = [self](const ReportWindow&, TGridReportHost& host) {
-        host.SetCaption(QStringLiteral("lblYY"), QStringLiteral("统计时间:") + self->timeLine_);
-        host.SetCaption(QStringLiteral("qrlbHJ"), kWlLeaders);
-    };
-    s.unitLabel = QStringLiteral("单位：元");
     s.specialTitle = [](const ReportWindow& w) { return w.BranchPrefix() + QStringLiteral("门诊科室劳务费核算表"); };
-    s.specialPeriod = [self](const ReportWindow&) { return QStringLiteral("统计时间:") + self->timeLine_; };
-    s.specialNote = [](const ReportWindow&) {
-        return QStringLiteral("分管领导:       科主任:       审核人:        制表人:") + LoginSession.OperatorName +
-               QStringLiteral(" 制表时间:") + wlToday();
-    };
+    wlLeaderPrints(s, &self->timeLine_);
     return s;
 }
 
@@ -1787,8 +1751,8 @@ TReportSpec partialWorkloadSpec(TfrmMZSF_MZYSBFGZLTJ* self) {
         return r;
     };
     s.discard = [self](ReportWindow&, DbQuery& q) {
-        wlDeleteBatch(q, QStringLiteral("BM_YYSFTJ"), self->batch_);
-        wlDeleteBatch(q, QStringLiteral("BM_GHKSTJ_KSDY00"), self->batch_);
+        DeleteReportBatch(q, QStringLiteral("BM_YYSFTJ"), self->batch_);
+        DeleteReportBatch(q, QStringLiteral("BM_GHKSTJ_KSDY00"), self->batch_);
     };
     s.afterRun = [self](ReportWindow& w) {
         for (int i = 0; i < w.grid->ColumnCount(); ++i) {
@@ -1864,11 +1828,7 @@ TReportSpec computerUseSpec() {
     s.listInRun = [](ReportWindow& w, DbQuery& q) -> std::optional<TReportSql> {
         StoredProc proc = PeriodProcedure(QStringLiteral("SP_SF_YSDNSYQK_EDIT00"), w.Period());
         proc.Out(QStringLiteral("AS_ID0000")).Messages();
-        dm().ExecProcIn(q, proc);
-        if (proc.Failed()) {
-            w.Fail(QStringLiteral("收费员工作量统计表!"), proc.YHMSG0(), proc.SYSMSG());
-            return std::nullopt;
-        }
+        if (!RunReportProcedure(w, q, proc, QStringLiteral("收费员工作量统计表!"))) return std::nullopt;
         w.setProperty("kvBatch", proc.Value(QStringLiteral("AS_ID0000")).toLongLong());
         TReportSql r;
         r.sql = QStringLiteral("select t.*, case when t.LB0000 = 1 then y.ZWXM00 else '' end as YSXM00 from BM_SFYGZL_TEMP00 t"
@@ -1934,20 +1894,12 @@ TReportSpec ratioSpec(TfrmMZSF_YSGZL0* self) {
                  {QStringLiteral("SDJE00"), QStringLiteral("实得数"), 80, money, true, TColumnFooter::fvSum}};
     s.listInRun = [self](ReportWindow& w, DbQuery& q) -> std::optional<TReportSql> {
         const TReportPeriod p = w.Period();
-        StoredProc proc(QStringLiteral("SP_SF_GZLTJ2"));
-        proc.In(QStringLiteral("AS_KSRQ00"), p.fromDate)
-            .In(QStringLiteral("AS_JSRQ00"), p.toDate)
-            .In(QStringLiteral("AS_KSSJ00"), p.fromTime)
-            .In(QStringLiteral("AS_JSSJ00"), p.toTime)
-            .In(QStringLiteral("AS_KSBH00"), self->edkemc00->CurrentValue())
+        StoredProc proc = PeriodProcedure(QStringLiteral("SP_SF_GZLTJ2"), p);
+        proc.In(QStringLiteral("AS_KSBH00"), self->edkemc00->CurrentValue())
             .In(QStringLiteral("AS_GHLB00"), self->edghlb->CurrentValue())
             .Out(QStringLiteral("AD_ID0000"))
             .Messages();
-        dm().ExecProcIn(q, proc);
-        if (proc.Failed()) {
-            w.Fail(QStringLiteral("门诊医生工作量统计失败!"), proc.YHMSG0(), proc.SYSMSG());
-            return std::nullopt;
-        }
+        if (!RunReportProcedure(w, q, proc, QStringLiteral("门诊医生工作量统计失败!"))) return std::nullopt;
         w.setProperty("kvBatch", proc.Value(QStringLiteral("AD_ID0000")).toLongLong());
         QString excluded;
         if (!self->excludedDepartments.isEmpty()) excluded += QStringLiteral(" and a.SFXM01 not in (%1)").arg(self->excludedDepartments.join(u','));
@@ -1978,7 +1930,7 @@ TReportSpec ratioSpec(TfrmMZSF_YSGZL0* self) {
                    {QStringLiteral("lvID0000"), w.property("kvBatch").toLongLong()}};
         return r;
     };
-    s.discard = [](ReportWindow& w, DbQuery& q) { wlDeleteBatch(q, QStringLiteral("BM_YYSFTJ"), w.property("kvBatch").toLongLong()); };
+    s.discard = [](ReportWindow& w, DbQuery& q) { DeleteReportBatch(q, QStringLiteral("BM_YYSFTJ"), w.property("kvBatch").toLongLong()); };
     s.specialTitle = [](const ReportWindow&) { return wlShortName() + QStringLiteral("门诊医生工作量统计表"); };
     s.specialPeriod = [](const ReportWindow& w) { return QStringLiteral("统计时间:") + w.Period().Text(); };
     s.specialNote = [](const ReportWindow&) {
@@ -2049,20 +2001,10 @@ TReportSpec specialtySpec(TFrmMZSF_MZZKGH_TJ0000* self) {
             .In(QStringLiteral("as_ZKBH00"), self->edZKMC->CurrentValue().isEmpty() ? QStringLiteral("-1") : self->edZKMC->CurrentValue())
             .Out(QStringLiteral("ad_ID0000"))
             .Messages();
-        dm().ExecProcIn(q, proc);
-        if (proc.Failed()) {
-            w.Fail(QStringLiteral("门诊科室收入汇总报表统计失败!"), proc.YHMSG0(), proc.SYSMSG());
-            return std::nullopt;
-        }
+        if (!RunReportProcedure(w, q, proc, QStringLiteral("门诊科室收入汇总报表统计失败!"))) return std::nullopt;
         const qint64 batch = proc.Value(QStringLiteral("ad_ID0000")).toLongLong();
         w.setProperty("kvBatch", batch);
-        self->captions_.clear();
-        q.Close();
-        q.SetSql(QStringLiteral("select BH0000, GHKSMC from BM_GHKSTJ_KSDY00 where ID0000 = :id"));
-        q.Bind(QStringLiteral("id"), batch);
-        q.Open();
-        for (; !q.Eof(); q.Next()) self->captions_.insert(q.Field(0).AsString().trimmed(), q.Field(1).AsString().trimmed());
-        q.Close();
+        self->captions_ = ReportBatchCaptions(q, batch);
         QString columns;
         for (int i = 1; i <= 98; ++i) columns += QStringLiteral(", a.GHKS%1").arg(i, 2, 10, QLatin1Char('0'));
         TReportSql r;
@@ -2075,7 +2017,7 @@ TReportSpec specialtySpec(TFrmMZSF_MZZKGH_TJ0000* self) {
         r.binds.append({QStringLiteral("lvID0000"), batch});
         return r;
     };
-    s.discard = [](ReportWindow& w, DbQuery& q) { wlDeleteBatch(q, QStringLiteral("BM_GHKSTJ"), w.property("kvBatch").toLongLong()); };
+    s.discard = [](ReportWindow& w, DbQuery& q) { DeleteReportBatch(q, QStringLiteral("BM_GHKSTJ"), w.property("kvBatch").toLongLong()); };
     s.afterRun = [self](ReportWindow& w) {
         for (int i = 0; i < w.grid->ColumnCount(); ++i) {
             TColumnEh* col = w.grid->Columns(i);
@@ -2260,11 +2202,7 @@ TReportSpec dailyWorkSpec(TFrm_GKSGZRBB* self) {
         StoredProc proc(QStringLiteral("SP_SF_MZZYKSGZRB"));
         proc.In(QStringLiteral("AS_TJRQ00"), p.fromDate).In(QStringLiteral("AS_JSRQ00"), p.toDate);
         proc.Out(QStringLiteral("AD_ID0000")).Messages();
-        dm().ExecProcIn(q, proc);
-        if (proc.Failed()) {
-            w.Fail(QStringLiteral("各科室工作日报表!"), proc.YHMSG0(), proc.SYSMSG());
-            return std::nullopt;
-        }
+        if (!RunReportProcedure(w, q, proc, QStringLiteral("各科室工作日报表!"))) return std::nullopt;
         w.setProperty("kvBatch", proc.Value(QStringLiteral("AD_ID0000")).toLongLong());
         TReportSql r;
         r.sql = QStringLiteral(
@@ -2276,7 +2214,7 @@ TReportSpec dailyWorkSpec(TFrm_GKSGZRBB* self) {
         r.binds.append({QStringLiteral("lvID0000"), w.property("kvBatch").toLongLong()});
         return r;
     };
-    s.discard = [](ReportWindow& w, DbQuery& q) { wlDeleteBatch(q, QStringLiteral("BM_GHKSTJ"), w.property("kvBatch").toLongLong()); };
+    s.discard = [](ReportWindow& w, DbQuery& q) { DeleteReportBatch(q, QStringLiteral("BM_GHKSTJ"), w.property("kvBatch").toLongLong()); };
     s.specialTitle = [](const ReportWindow&) { return wlShortName() + QStringLiteral("各科工作日报表"); };
     s.specialPeriod = [self](const ReportWindow&) { return self->PeriodText(); };
     s.specialNote = [self](const ReportWindow&) { return self->PrintDateText(); };
@@ -2413,44 +2351,17 @@ ReportDocument DepartmentDailyWorkDefaultTemplate() {
         {QStringLiteral("ZYSWRS"), QStringLiteral("死  亡"), 14, false},   {QStringLiteral("ZYZDCY"), QStringLiteral("自动出院"), 16, false},
         {QStringLiteral("BMMC01"), QStringLiteral("科别"), 28, true},      {QStringLiteral("MZGHS0"), QStringLiteral("病人数"), 16, false},
         {QStringLiteral("MZJCLB"), QStringLiteral("辅助科"), 28, true},    {QStringLiteral("JCSL00"), QStringLiteral("人次数"), 16, false}};
-    const double left = 10, right = 287;
-    const auto line = [](double x1, double y, double x2) { return TemplateLineOp(x1, y, x2, y); };
-    ReportDocument doc;
-    doc.title = QStringLiteral("各科工作日报表");
-    ReportPage page;
-    page.widthMm = 297, page.heightMm = 210;
-    ReportOp title = TemplateTextOp(QStringLiteral("Memo_Title"), QRectF(left, 8, right - left, 8), QStringLiteral("各科工作日报表"), 15, true);
-    title.align = int(Qt::AlignCenter);
+    constexpr double left = kTemplateListLeft, right = kTemplateListRight;
+    QList<TemplateListColumn> list;
+    for (const Column& c : columns)
+        list.append({QStringLiteral("Head") + c.field, c.head, c.field, QStringLiteral("[frxDBDataset1.%1]").arg(c.field),
+                     c.width, c.text ? Qt::AlignLeft : Qt::AlignRight});
     ReportOp period = TemplateTextOp(QStringLiteral("Memo_TJRQ"), QRectF(left, 18, right - left, 5), QStringLiteral("Memo_TJRQ"), 9);
     period.align = int(Qt::AlignCenter);
-    page.ops << title << period << line(left, 24, right);
-    double x = left;
-    for (const Column& c : columns) {
-        page.ops << TemplateCellOp(QStringLiteral("Head") + c.field, QRectF(x, 24.5, c.width, 5), c.head, 8,
-                                   int(Qt::AlignHCenter | Qt::AlignVCenter));
-        x += c.width;
-    }
-    page.ops << line(left, 30, right) << line(left, 186, right);
-    page.ops << TemplateTextOp(QStringLiteral("Memo_PrintDate"), QRectF(left, 189, 160, 5), QStringLiteral("Memo_PrintDate"), 9);
-    ReportOp no = TemplateTextOp(QStringLiteral("MemoPage"), QRectF(right - 60, 194, 60, 5), QStringLiteral("第 %PAGE% 页 共 %PAGES% 页"), 9);
-    no.align = int(Qt::AlignRight | Qt::AlignVCenter);
-    no.flags |= ReportOp::PageVars;
-    page.ops << no;
-    doc.pages << page;
-    doc.bandsTopMm = 31;
-    doc.bandsBottomMm = 185;
-    ReportDataBand band;
-    band.name = QStringLiteral("MasterData1");
-    band.dataset = QStringLiteral("frxDBDataset1");
-    band.heightMm = 5.5;
-    x = left;
-    for (const Column& c : columns) {
-        band.ops << TemplateCellOp(c.field, QRectF(x, 0, c.width - 0.5, 5), QStringLiteral("[frxDBDataset1.%1]").arg(c.field), 8,
-                                   int((c.text ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter));
-        x += c.width;
-    }
-    doc.bands << band;
-    return doc;
+    return TemplateListDocument(
+        QStringLiteral("各科工作日报表"), QStringLiteral("Memo_Title"), QStringLiteral("各科工作日报表"), {period}, list,
+        {TemplateTextOp(QStringLiteral("Memo_PrintDate"), QRectF(left, 189, 160, 5), QStringLiteral("Memo_PrintDate"), 9)},
+        QStringLiteral("frxDBDataset1"));
 }
 
 // ---------------------------------------------------------------- menu

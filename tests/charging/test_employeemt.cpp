@@ -102,19 +102,28 @@ TEST(EmployeeMtSummary, ClassesKeepTheirFirstOrderAndSumToTheFen) {
     EXPECT_EQ(classes.size(), 300);
 }
 
-TEST(EmployeeMtSummary, CheckRowsSkipUnnamedRowsAndNumberFromZero) {
-    FeeGridRows g = mtRows({{"01", "45.00", "1"}, {"02", "20.00", "1"}});
+// Every row with a name goes, a name of blanks too; XMXH is the grid row less one and the cells
+// go as they stand.
+TEST(EmployeeMtSummary, CheckRowsAreTheNamedGridRowsAsTheyStand) {
+    FeeGridRows g = mtRows({{"01", "45.00", "1"}, {"02", "20.00", "1"}, {"03", " 7.50", "1"}});
     g.SetCell(FeeCol::Name, 1, QString());
+    g.SetCell(FeeCol::Name, 2, QStringLiteral("  "));
+    g.SetCell(FeeCol::Name, 3, QStringLiteral(" 化疗 "));
+    g.SetCell(FeeCol::Price, 3, QStringLiteral("7.5 "));
+    g.SetCell(FeeCol::Qty, 3, QStringLiteral(" 1"));
     const QList<TBridgeItemRow> rows = employeemt::CheckItemRows(g, "20261220");
-    ASSERT_EQ(rows.size(), 1);
+    ASSERT_EQ(rows.size(), 2);
     ASSERT_EQ(rows[0].size(), 12);
     EXPECT_EQ(rows[0][0].Name, "FYRQ");
     EXPECT_EQ(rows[0][0].Value, "20261220");
-    EXPECT_EQ(rows[0][1].Value, "0");
+    EXPECT_EQ(rows[0][1].Value, "1");
+    EXPECT_EQ(rows[0][3].Value, "  ");
     EXPECT_EQ(rows[0][4].Value, "02");
     EXPECT_EQ(rows[0][9].Name, "JE");
     EXPECT_EQ(rows[0][9].Value, "20.00");
     EXPECT_TRUE(rows[0][11].Name.isEmpty());
+    const QStringList third{rows[1][1].Value, rows[1][3].Value, rows[1][7].Value, rows[1][8].Value, rows[1][9].Value};
+    EXPECT_EQ(third, QStringList({"2", " 化疗 ", "7.5 ", " 1", " 7.50"}));
 }
 
 class EmployeeMt : public DbTest {
@@ -215,15 +224,16 @@ protected:
     }
     // What the scheme holds of the visit record: "settled", "registered" or "" (nothing).
     QString heldAtScheme(const QString& jzjlh) const {
-        bool registered = false, settled = false;
+        bool registered = false, settled = false, numberless = false;
         for (const QString& l : ledger()) {
-            const QStringList w = l.split(' ');
+            const QStringList w = l.split(' ', Qt::SkipEmptyParts);
             if (w.value(1) != jzjlh) continue;
             if (w[0] == u"registered") registered = true;
-            else if (w[0] == u"settled") settled = true;
+            else if (w[0] == u"settled") settled = true, numberless = w.size() < 5;
             else if (w[0] == u"cancelled-settlement") settled = false;
-            else if (w[0] == u"cancelled-registration") registered = false;
+            else if (w[0] == u"cancelled-registration") registered = false, settled = settled && !numberless;
         }
+        // (a settlement the scheme gave no number goes with its registration: nothing else can name it)
         return settled ? QStringLiteral("settled") : registered ? QStringLiteral("registered") : QString();
     }
     QString lastVisitRecord() const {
@@ -312,6 +322,14 @@ protected:
         QApplication::processEvents();
     }
     static QString q(const QString& sql) { return testdb::scalar(sql); }
+    // The employee bridge started as a window starts it, for the exchange driven without one.
+    static bool bridgeReady() {
+        ISchemeBridges& b = SchemeBridges();
+        if (!b.LoadHnHisFunctionTable() || !b.InitHnHisBridge()) return false;
+        b.LoadHnHisDiseaseCodes();
+        b.HnHisBridgeReady = true;
+        return true;
+    }
 
     TLoadedParameters saved_;
     TLoginSession savedSession_;
@@ -368,6 +386,10 @@ TEST_F(EmployeeMt, TheChecksFromTheSubmissionToTheInvoice) {
     EXPECT_EQ(q("select concat_ws('|', j.HJJE00, j.TCJJZF, j.ZFJE00) from SF_JZB000 j join SF_PYYBDJ y on y.JZDH00 = j.JZDH00 "
                 "where y.BRID00 = 9885"),
               "65.00|39.00|26.00");
+    // the record names the settlement step's documents: no fund document, the cash payment's
+    EXPECT_EQ(q("select concat_ws('|', y.SBDJH0, y.ZFDJH0 = j.JFDJH0) from SF_JZB000 j join SF_PYYBDJ y on y.JZDH00 = j.JZDH00 "
+                "where y.BRID00 = 9885"),
+              "0|t");
     // the check window books no item records and asks for no slip
     EXPECT_EQ(q("select count(*) from SF_PYMTCFMX p join SF_PYYBDJ y on y.JZDH00 = p.JZDH00 where y.BRID00 = 9885"), "0");
     EXPECT_FALSE(mtBoxTexts().contains("是否打印结算单?"));
@@ -573,11 +595,14 @@ TEST_F(EmployeeMt, EveryFailureEndsWithdrawnOrListed) {
         {"2006 refused", false, "[f2006]\nrun=0", {}, "2001 2010 2003", "操作失败!,运行实例时错误", "2"},
         {"2004 refused", false, "[f2004]\nrun=0", {}, "2001 2006 2010 2003", "", "2"},
         {"5 fen apart", true, "[f5001]\nZYZJE=65.05", {}, "2001 5002 2006 5001 2010 2005 2003", "医保返回的总费用：65.05 与本次收费金额：65 不一致", "2"},
+        {"a whole total apart", true, "[f5001]\nZYZJE=70.00", {}, "2001 5002 2006 5001 2010 2005 2003", "医保返回的总费用：70 与本次收费金额：65 不一致", "2"},
+        {"no visit record number", true, "[f2001]\nJZJLH=", {}, "2001", "医保未返回就医登记号,系统操作终止！", "4"},
         {"total 0 withdrawn", false, "[f2004]\nZYZJE=0", {}, "2001 2006 2004 2010 2005 2003", "医保返回总金额为0,操作终止！", "2"},
         {"total empty", false, "[f2004]\nZYZJE=", {}, "2001 2006 2004 2010 2005 2003", "金额不合法(ZYZJE)", "2"},
         {"total grouped", true, "[f5001]\nZYZJE=1,234.5", {}, "2001 5002 2006 5001 2010 2005 2003", "金额不合法(ZYZJE)", "2"},
         {"fund negative", false, "[f2004]\nSBZFJE=-5", {}, "2001 2006 2004 2010 2005 2003", "金额不合法(SBZFJE)", "2"},
-        {"no settlement number", false, "[f2004]\nJSYWH=", {}, "2001 2006 2004", "医保未返回结算业务号", "3"},
+        {"no settlement number", false, "[f2004]\nJSYWH=", {}, "2001 2006 2004 2010 2003", "记录提交番禺医保信息时发生错误:医保返回的就医登记号或结算业务号为空!", "2"},
+        {"checks without a settlement number", true, "[f5001]\nJSYWH=", {}, "2001 5002 2006 5001 2010 2003", "结算业务号为空", "2"},
         {"record refused", false, "[f2004]\nJSYWH=DUPPY0001", {}, "2001 2006 2004 2010 2005 2003", "已经登记过", "2"},
         {"withdrawal refused", true, "[f5001]\nZYZJE=70.00\n[f2005]\nrun=0", {}, "2001 5002 2006 5001 2010", "撤消番禺医保提交失败(功能2005)", "3"},
     };
@@ -603,7 +628,9 @@ TEST_F(EmployeeMt, EveryFailureEndsWithdrawnOrListed) {
         const QString patient = c.checks ? "9885" : "9886";
         EXPECT_EQ(q("select string_agg(ZT0000, ',') from SF_PYYBJL where JKLB00 = 'PY' and GHID00 = " + patient), QString::fromUtf8(c.journal));
         EXPECT_EQ(q("select count(*) from SF_PYYBDJ where BRID00 = " + patient), "0");
-        const QString held = heldAtScheme(lastVisitRecord());
+        // a registration without a number is nothing the desk can hold
+        const QString record = lastVisitRecord();
+        const QString held = record.isEmpty() ? QString() : heldAtScheme(record);
         // withdrawn, or listed open with what the scheme still holds
         if (QString::fromUtf8(c.journal) == u"3") {
             EXPECT_FALSE(held.isEmpty());
@@ -689,6 +716,143 @@ TEST_F(EmployeeMt, FourFenApartIsCharged) {
     EXPECT_EQ(g_slips, 0);
 }
 
+// A fund above the total would leave a negative cash share: the charge's bind refuses it, the
+// record stays uncharged for the withdrawal that closing the window runs.
+TEST_F(EmployeeMt, AFundAboveTheTotalIsNotCharged) {
+    scenario("[f2004]\nSBZFJE=60.00");
+    TfrmMZSF_FYXX00_EmployeeMtBase* w = open(false);
+    ASSERT_NE(w, nullptr);
+    drive();
+    desk_.declined = {"是否打印结算单?"};
+    submit(w);
+    EXPECT_EQ(desk_.settlementsShown, 1);
+    EXPECT_EQ(q("select concat_ws('|', CXZT00, JZDH00, PZJE00, SBZFJE, ZFJE00) from SF_PYYBDJ where BRID00 = 9886"),
+              "0|0|53.60|60.00|-6.40")
+        << mtBoxes();
+    EXPECT_TRUE(mtBoxes().find("不能收费") != std::string::npos) << mtBoxes();
+    ASSERT_TRUE(w->Submission().active());
+    EXPECT_EQ(q("select count(*) from SF_BRFY00 where DJH000 = " + QString::number(w->Submission().docNo)), "0");
+    const QString jzjlh = w->Submission().jzjlh;
+    QPointer<TfrmMZSF_FYXX00_EmployeeMtBase> kept(w);
+    w->close();
+    QApplication::processEvents();
+    EXPECT_FALSE(kept && kept->isVisible());
+    EXPECT_EQ(heldAtScheme(jzjlh), "");
+    EXPECT_EQ(q("select count(*) from SF_PYYBDJ where BRID00 = 9886"), "0");
+}
+
+// The total check in its order: a scheme total of 0 within 4 fen of a fee total agrees and is
+// recorded; the total-0 refusal is only for a total that does not agree.
+TEST_F(EmployeeMt, AZeroTotalThatAgreesIsRecorded) {
+    scenario("[f2004]\nZYZJE=0\nSBZFJE=0");
+    drive();
+    ASSERT_TRUE(bridgeReady()) << mtBoxes();
+    TEmployeeMtInput in;
+    in.patientId = 9886;
+    in.visitId = 9886;
+    in.name = QStringLiteral("黄门特");
+    in.registrationNo = QStringLiteral("000000009886");
+    in.idNumber = QStringLiteral("440126195909200062");
+    in.diseaseCode = QStringLiteral("MT001");
+    in.windowTotal = in.selfPayTotal = Money::fromDouble(0.03);
+    in.windowTotalText = QStringLiteral("0.03");
+    EmployeeMtSubmitter submitter;
+    TEmployeeMtSubmission s;
+    forgetCalls();
+    EXPECT_EQ(submitter.Submit({}, in, s), EmployeeMtSubmitter::Outcome::Recorded) << mtBoxes();
+    EXPECT_FALSE(mtBoxTexts().join('|').contains("医保返回总金额为0")) << mtBoxes();
+    EXPECT_EQ(q("select concat_ws('|', CXZT00, PZJE00) from SF_PYYBDJ where BRID00 = 9886"), "0|0.00");
+    EXPECT_TRUE(submitter.Withdraw(s));
+    EXPECT_EQ(runs(), QStringList({"2001", "2006", "2004", "2010", "2005", "2003"}));
+}
+
+// A withdrawal whose calls all went through but whose record could not be deleted leaves the
+// journal at its 2003: the next opening deletes the record without asking the scheme again (which
+// no longer holds the visit record and refuses it). The settlement 5001 made is one 2005 knows.
+TEST_F(EmployeeMt, AWithdrawalWhoseDeleteFailedIsFinishedAtTheNextOpening) {
+    scenario("[ledger]\nknown=1\n[f2005]\nknown=1");
+    struct Refusal {
+        Refusal() {
+            testdb::exec("create function kv_test_mt_keep() returns trigger language plpgsql as "
+                         "$$ begin raise exception '记录暂不能删除'; end $$; "
+                         "create trigger kv_test_mt_keep before delete on SF_PYYBDJ for each row execute function kv_test_mt_keep()");
+        }
+        void drop() {
+            if (on) testdb::exec("drop trigger kv_test_mt_keep on SF_PYYBDJ; drop function kv_test_mt_keep()");
+            on = false;
+        }
+        ~Refusal() { drop(); }
+        bool on = true;
+    } refusal;
+    TfrmMZSF_FYXX00_EmployeeMtBase* w = open(true);
+    ASSERT_NE(w, nullptr);
+    forgetCalls();
+    desk_.confirm = false;
+    drive();
+    submit(w);
+    EXPECT_EQ(runs(), QStringList({"2001", "5002", "2006", "5001", "2010", "2005", "2003"})) << mtBoxes();
+    EXPECT_TRUE(mtBoxes().find("记录撤消番禺医保信息时发生错误:") != std::string::npos) << mtBoxes();
+    EXPECT_EQ(q("select concat(ZT0000, BZJD00) from SF_PYYBJL where JKLB00 = 'PY' and GHID00 = 9885"), "02003");
+    EXPECT_EQ(q("select CXZT00 from SF_PYYBDJ where BRID00 = 9885"), "0");
+    refusal.drop();
+    windows_.removeAll(w);
+    delete w;
+    QFile::remove(sim_.file("hnhisbridge-sim.log"));  // the ledger stays: the scheme knows what it holds
+    desk_ = Desk();
+    drive();
+    TfrmMZSF_FYXX00_EmployeeMtBase* again = open(true);
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(desk_.asked.join('|').contains("未完成的番禺医保提交")) << mtBoxes();
+    EXPECT_TRUE(tried().isEmpty()) << tried().join(' ').toStdString();
+    EXPECT_EQ(q("select ZT0000 from SF_PYYBJL where JKLB00 = 'PY' and GHID00 = 9885"), "2") << mtBoxes();
+    EXPECT_EQ(q("select count(*) from SF_PYYBDJ where BRID00 = 9885"), "0");
+}
+
+// The registration cancel sends its list with the closing empty pair; a scheme that keeps its
+// ledger refuses the withdrawal's calls for a visit record it does not hold.
+TEST_F(EmployeeMt, TheWithdrawalCallsNameAVisitRecordTheSchemeHolds) {
+    TfrmMZSF_FYXX00_EmployeeMtBase* w = open(true);
+    ASSERT_NE(w, nullptr);
+    drive();
+    ASSERT_TRUE(bridgeReady()) << mtBoxes();
+    forgetCalls();
+    EXPECT_TRUE(w->CancelVisitRegistration("PYJZ-NONE")) << mtBoxes();
+    EXPECT_TRUE(simLog("PutParam ").value(0).contains("last=2 count=2 FUNCNO=2003 JZJLH=PYJZ-NONE"))
+        << simLog("PutParam ").join('\n').toStdString();
+    scenario("[ledger]\nknown=1");
+    forgetCalls();
+    EXPECT_FALSE(w->CancelVisitRegistration("PYJZ-NONE"));
+    EmployeeMtSubmitter submitter;
+    TEmployeeMtSubmission s;
+    s.jzjlh = QStringLiteral("PYJZ-NONE");
+    s.jsywh = QStringLiteral("PYJS-NONE");
+    EXPECT_FALSE(submitter.Withdraw(s));
+    EXPECT_TRUE(mtBoxes().find("撤消番禺医保提交失败(功能2010)") != std::string::npos) << mtBoxes();
+    EXPECT_TRUE(mtBoxes().find("就医登记号PYJZ-NONE不存在或已取消") != std::string::npos) << mtBoxes();
+    EXPECT_TRUE(runs().isEmpty()) << runs().join(' ').toStdString();
+}
+
+// Before a submission the rows without a name go, the last one too; a name of blanks stays and
+// is uploaded under its row.
+TEST_F(EmployeeMt, TheRemovalKeepsBlankNamesAndLooksAtTheLastRow) {
+    TfrmMZSF_FYXX00_EmployeeMtBase* w = open(true);
+    ASSERT_NE(w, nullptr);
+    FeeGridRows& g = w->Model().rows;
+    ASSERT_EQ(g.RowCount(), 3);  // the two order lines
+    g.SetRowCount(6);  // an empty row, a row named with blanks, an empty last row
+    g.SetCell(FeeCol::Name, 4, QStringLiteral("   "));
+    forgetCalls();
+    desk_.confirm = false;
+    drive();
+    submit(w);
+    ASSERT_EQ(g.RowCount(), 4);
+    EXPECT_EQ(g.Cell(FeeCol::Name, 3), "   ");
+    const QStringList rows = simLog("PutRow ");
+    ASSERT_EQ(rows.size(), 3) << rows.join('\n').toStdString() << mtBoxes();
+    EXPECT_TRUE(rows[2].contains("XMXH=2 ") && rows[2].contains("XMMC=    FLDM=")) << rows[2].toStdString();
+    EXPECT_EQ(runs(), QStringList({"2001", "5002", "2006", "5001", "2010", "2005", "2003"})) << mtBoxes();
+}
+
 // The settings a submission relies on: a position that is another function, or a registration
 // list longer than the window's values, sends nothing.
 TEST_F(EmployeeMt, SettingsThatDoNotFitSendNothing) {
@@ -740,6 +904,7 @@ TEST_F(EmployeeMt, TwoWindowsKeepTheirContextAndOneVisitSubmitsOnce) {
     submit(checks);
     EXPECT_TRUE(simLog("PutParam ").value(0).contains("GMSFHM=440126196804120051"));
     EXPECT_EQ(heldAtScheme(lastVisitRecord()), "");
+    EXPECT_FALSE(mtBoxTexts().contains("撤消提交成功！")) << mtBoxes();
     // the same visit in a second window while the first holds its settlement
     desk_ = Desk();
     desk_.look = [&](TfrmMZSF_PYYBSFXX*) {
@@ -793,6 +958,7 @@ TEST_F(EmployeeMt, ClosingASettledWindowWithdrawsOrStaysOpen) {
             QApplication::processEvents();
         }
         EXPECT_FALSE(kept && kept->isVisible());
+        EXPECT_FALSE(mtBoxTexts().contains("撤消提交成功！")) << mtBoxes();
         EXPECT_EQ(heldAtScheme(jzjlh), "");
         EXPECT_EQ(q("select ZT0000 from SF_PYYBJL where GHID00 = 9885"), "2");
         EXPECT_EQ(q("select count(*) from SF_PYYBDJ where BRID00 = 9885"), "0");

@@ -382,6 +382,14 @@ TEST_F(Scheme, TheSaveTiesTheSubmissionToItsSettlement) {
     EXPECT_EQ(testdb::scalar("select JFJE00::text from SF_BRJFB0 where DJH000 = " + QString::number(res.paymentDocNo) + " and XH0000 = 1"),
               "36.00");
     EXPECT_EQ(testdb::scalar("select DJH000::text from SF_BRFY00 where JZDH00 = " + j), QString::number(s.docNo));
+    // every row the save wrote carries the scheme's split, however it was written: the fee header its
+    // settlement number, the invoice the patient's part and the fund's, and the fund its own line
+    EXPECT_EQ(testdb::scalar("select concat_ws('|', f.YBDJH0, q.BRZJE0, q.ZFJE00, q.XJJE00, q.XJFKJE, q.TCJJZF) from SF_BRFY00 f "
+                             "join SF_JZB000 z on z.JZDH00 = f.JZDH00 join SF_PJSYQK q on q.PJH000 = z.PJH000 where f.JZDH00 = " + j),
+              s.jsywh + "|90.00|36.00|36.00|36.00|54.00");
+    EXPECT_EQ(testdb::scalar("select string_agg(concat_ws(' ', ZFFS00, ZFFSMC, JFJE00), ', ' order by ZFFS00) from SF_BRJFB0 "
+                             "where JZDH00 = " + j),
+              "1 现金 36.00, 2 医保统筹 54.00");
     // a second save of the same submission finds it charged
     const TChargeResult again = SaveChargeOnServer(request());
     EXPECT_FALSE(again.ok);

@@ -642,8 +642,8 @@ TEST_F(Coverage, ProxyOrdersNeedTheOrderWindowAndBringItsOrdersIn) {
     TfrmMZSF_FYXX00_REG000* w = open();
     auto* proxy = w->findChild<QPushButton*>("btnYJDL");
     ASSERT_TRUE(proxy->isVisibleTo(w));
-    EXPECT_FALSE(proxy->isEnabled());  // the medical-technology desk's window is not installed
-    EXPECT_FALSE(w->findChild<QPushButton*>("btnYJXG")->isEnabled());
+    EXPECT_TRUE(proxy->isEnabled());  // both order windows are installed
+    EXPECT_TRUE(w->findChild<QPushButton*>("btnYJXG")->isEnabled());
 
     registerStandIn("TfrmYJ_xmsq", [](const TWindowRequest&) {
         auto* d = new OrderEntryStandIn;

@@ -1776,4 +1776,56 @@ TEST_F(F12, AnInvoiceThatDoesNotPrintIsSaidToTheCashier) {
     EXPECT_EQ(testdb::scalar("select count(*) from SF_JZB000 s join BM_BRXXB0 b on b.BRID00 = s.BRID00 where b.BRXM00 = '路人戊'"), "1");
 }
 
+
+// A self-pay patient holding a citizen card ("PTYBPT...") settles in cash: the health-record options
+// come after the invoice with the settlement's lines; the cashier keeps the first line back and
+// confirms, and the choice is what the server keeps, the charge committed before it.
+TEST_F(F12, ACitizenCardHoldersSettledChargeOffersTheHealthRecordOptions) {
+    clearCharges(98811);
+    testdb::exec("delete from JK_MZZYSC where BRID00 = 98811;"
+                 "insert into IC_YHXX00 (ICKH00, KLDH00, ZT0000, BRID00) values ('PTYBPT0098811', 'SMK', '1', 98811)");
+    param("JK_MZZYSFXZSCXX", "Y,N");
+    TfrmMZSF_FYXX00_REG000* w = open(98811);
+    name(w, "周十");
+    typeItem(w);
+    DialogHook::clear();
+    int lines = -1;
+    bool committedBefore = false;
+    std::function<void(QWidget*)> record = [&](QWidget* d) {
+        auto* options = qobject_cast<TFrmMZSF_JMJKDAOP*>(d);
+        if (!options) {
+            DialogHook::pushDriver(record);
+            if (auto* dlg = qobject_cast<QDialog*>(d)) dlg->reject();
+            return;
+        }
+        committedBefore = testdb::scalar("select count(*) from SF_JZB000 where BRID00 = 98811") == "1";
+        lines = options->gridJZMX->rowCount();
+        EXPECT_EQ(options->windowTitle(), "居民健康档案选项");
+        EXPECT_FALSE(options->btnExit->isVisibleTo(options));
+        QTest::mouseClick(options->chkBRXX, Qt::LeftButton);  // off: the settlement and its lines with it
+        EXPECT_FALSE(options->chkJZXX->isChecked());
+        QTest::mouseClick(options->chkBRXX, Qt::LeftButton);  // on again: all of it
+        EXPECT_TRUE(options->chkJZXX->isChecked());
+        if (lines > 0) options->gridJZMX->item(0, 0)->setCheckState(Qt::Unchecked);
+        DialogHook::pushAnswer(true);  // "是否确认所选上传内容？"
+        QTest::mouseClick(options->btnOK, Qt::LeftButton);
+        EXPECT_FALSE(options->isVisible()) << "confirmed, the dialog is gone";
+    };
+    atPayment([&](TfrmMZSF_CASHZF* pay) {
+        DialogHook::pushAnswer(true);
+        pay->BtnConfirm->click();
+        DialogHook::pushDriver(record);
+    });
+    w->btnOKClick();
+    QApplication::processEvents();
+    EXPECT_TRUE(committedBefore) << "the charge was committed before the options came";
+    ASSERT_GT(lines, 0) << boxTexts().join('|').toStdString();
+    const QString j = testdb::scalar("select JZDH00 from SF_JZB000 where BRID00 = 98811");
+    EXPECT_EQ(testdb::scalar("select string_agg(concat(FLAG00, MXSCBZ, JZSCBZ, BRSCBZ), ',' order by JLID00) from JK_MZZYSC "
+                             "where JZDH00 = " + j),
+              QString("0011") + QString(",0111").repeated(lines - 1) + ",1111");
+    testdb::exec("delete from JK_MZZYSC where BRID00 = 98811; delete from IC_YHXX00 where ICKH00 = 'PTYBPT0098811'");
+    clearCharges(98811);
+}
+
 }  // namespace test_feeentrycharge

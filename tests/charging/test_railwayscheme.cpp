@@ -6,6 +6,7 @@
 #include "charging/railwayscheme.h"
 #include "charging/railwaysearch.h"
 #include "charging/railwayschemewindow.h"
+#include "charging/visitsearch.h"
 #include "feeentrydesk.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/ui/inputeditbde.h"
@@ -24,6 +25,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QProcess>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPointer>
@@ -43,7 +46,7 @@ using namespace railwayscheme;
 
 TEST(RailwayRules, CategoriesTotalsAndAmounts) {
     EXPECT_EQ(ItemCategory("4"), "0");
-    EXPECT_EQ(ItemCategory(""), "0");
+    EXPECT_EQ(ItemCategory(""), "") << "a drug line without its category is refused, not sent as \"0\"";
     EXPECT_EQ(ItemCategory("0"), "1");
     EXPECT_EQ(ItemCategory("1"), "2");
     EXPECT_EQ(ItemCategory("2"), "3");
@@ -62,6 +65,32 @@ TEST(RailwayRules, CategoriesTotalsAndAmounts) {
     EXPECT_FALSE(SchemeAmount("12,5").has_value());
     EXPECT_FALSE(SchemeAmount("").has_value());
     EXPECT_FALSE(SchemeAmount("1e3").has_value());
+    // the balance and the categories' amounts as the desk reads them: a blank is 0
+    EXPECT_EQ(AmountOrZero(" "), Money());
+    EXPECT_EQ(AmountOrZero("3.5"), Money::parse("3.5"));
+    EXPECT_FALSE(AmountOrZero("12,5").has_value());
+}
+
+// A drug line without its drug category is refused, naming the line; an item line is "4".
+TEST(RailwayRules, ADrugLineWithoutItsCategoryIsRefusedByName) {
+    FeeGridRows g;
+    auto add = [&](const char* name, const char* kind, const char* category) {
+        const int r = g.LastRow();
+        g.SetCell(FeeCol::Name, r, QString::fromUtf8(name));
+        g.SetCell(FeeCol::Price, r, QStringLiteral("2"));
+        g.SetCell(FeeCol::Qty, r, QStringLiteral("1"));
+        g.SetCell(FeeCol::Amount, r, QStringLiteral("2.00"));
+        g.SetHidden(FeeHid::DocKind, r, QString::fromLatin1(kind));
+        g.SetDrug(r, FeeRowDrug{QString::fromLatin1(category), QStringLiteral("1")});
+        g.AppendRow();
+    };
+    add("血常规", "", "");
+    add("阿莫西林胶囊", "0", "");
+    QList<TBridgeItemRow> out;
+    QString error;
+    EXPECT_FALSE(RailwaySchemeExchange::BuildItemRows(g, 1, QStringLiteral("2026-12-20"), QStringLiteral("GT"), out, error));
+    EXPECT_TRUE(error.contains("第2行(阿莫西林胶囊)")) << error.toStdString();
+    EXPECT_TRUE(out.isEmpty());
 }
 
 class RailwayExchange : public DbTest {
@@ -161,6 +190,7 @@ TEST_F(RailwayExchange, AnOrdinarySettlementIsRecordedAndWithdrawnWhole) {
                              " from SF_GTYBDJ where BRID00 = 9960 and PWYXLH = '" + s.serial + "'"),
               "0|11|50.00|10.00|10.00|30.00|7700001");
     EXPECT_EQ(testdb::scalar("select ZT0000 from SF_GTYBJL where JLID00 = " + QString::number(s.journalId)), "1");
+    EXPECT_TRUE(RailwaySchemeExchange::OpenRows().isEmpty()) << "its desk holds it: not another opening's to take back";
     // the sent parameters: the date is the server's, the diagnosis as parameter 8, the flag 9
     const QStringList log = simLines("hg-sim.log");
     EXPECT_EQ(log.filter("putcol").filter("settle_flag=1").size(), 1);
@@ -174,7 +204,7 @@ TEST_F(RailwayExchange, AnOrdinarySettlementIsRecordedAndWithdrawnWhole) {
     EXPECT_EQ(simLines("hg-sim.log").filter("run ").filter("130501").size(), 1);
     // the withdrawal: function 7 with the serial, the record gone, the journal closed
     const QString serial = s.serial;
-    EXPECT_TRUE(x.Withdraw(s, in));
+    EXPECT_EQ(x.Withdraw(s, in), TRailwayWithdrawal::Done);
     EXPECT_TRUE(simLines("reversed.txt").contains(serial));
     EXPECT_EQ(testdb::scalar("select count(*) from SF_GTYBDJ where PWYXLH = '" + serial + "'"), "0");
     EXPECT_EQ(testdb::scalar("select ZT0000 from SF_GTYBJL where PWYXLH = '" + serial + "'"), "2");
@@ -288,6 +318,126 @@ TEST_F(RailwayExchange, AChronicSettlementWhoseRecordFailsIsReversed) {
     }
 }
 
+// A settlement recorded and never charged whose desk is gone (killed between the record and the
+// save) is listed at the next opening and taken back there; the visit is free again.
+TEST_F(RailwayExchange, ARecordedSettlementItsDeskLeftIsListedAndWithdrawn) {
+    for (const char* sub : {"11", "13"}) {
+        SCOPED_TRACE(sub);
+        clean();
+        QFile::remove(sim.file("reversed.txt"));
+        RailwaySchemeExchange x;
+        TRailwaySettlement s;
+        s.docNo = 7700050;
+        const TRailwayInput in = input(sub, 9960, "50.00");
+        ASSERT_EQ(x.Settle("1", rows("50.00"), in, s), RailwaySchemeExchange::Outcome::Matched) << boxTexts().join('|').toStdString();
+        EXPECT_TRUE(RailwaySchemeExchange::OpenRows().isEmpty());
+        RailwaySchemeExchange::Leave(s.journalId);  // what a killed desk's session does
+        const QList<TRailwayOpenRow> open = RailwaySchemeExchange::OpenRows();
+        ASSERT_EQ(open.size(), 1);
+        EXPECT_EQ(open[0].state, "1");
+        EXPECT_EQ(open[0].serial, s.serial);
+        RailwaySchemeExchange next;
+        EXPECT_TRUE(next.WithdrawOpen(open[0])) << boxTexts().join('|').toStdString();
+        EXPECT_TRUE(simLines("reversed.txt").contains(s.serial));
+        EXPECT_EQ(testdb::scalar("select count(*) from SF_GTYBDJ where PWYXLH = '" + s.serial + "'"), "0");
+        EXPECT_TRUE(RailwaySchemeExchange::OpenRows().isEmpty());
+        TRailwaySettlement again;
+        again.docNo = 7700051;
+        EXPECT_EQ(next.Settle("1", rows("50.00"), in, again), RailwaySchemeExchange::Outcome::Matched) << "the visit is free again";
+    }
+}
+
+// The withdrawal's journal row goes first (function 7 is not sent without it), and a record that
+// cannot be deleted after the scheme gave the settlement back is shown, not passed over.
+TEST_F(RailwayExchange, AWithdrawalItsRowsCannotTakeIsShown) {
+    const struct {
+        const char* what;
+        const char* table;
+        const char* when;
+        TRailwayWithdrawal result;
+        bool sent;
+        const char* box;
+        const char* state;
+    } cases[] = {
+        {"the journal before function 7", "SF_GTYBJL", "tg_op = 'UPDATE' and new.ZT0000 = '6'", TRailwayWithdrawal::Kept, false,
+         "记录撤消广铁医保日志时发生错误:", "1"},
+        {"the record's delete after it", "SF_GTYBDJ", "tg_op = 'DELETE'", TRailwayWithdrawal::Unrecorded, true,
+         "记录撤消广铁医保信息时发生错误:", "6"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        clean();
+        QFile::remove(sim.file("reversed.txt"));
+        RailwaySchemeExchange x;
+        TRailwaySettlement s;
+        s.docNo = 7700060;
+        const TRailwayInput in = input("11", 9960, "50.00");
+        ASSERT_EQ(x.Settle("1", rows("50.00"), in, s), RailwaySchemeExchange::Outcome::Matched);
+        const QString serial = s.serial;
+        testdb::exec(QStringLiteral("create function kvtest_rw_withdraw() returns trigger language plpgsql security definer as $$ begin"
+                                    " if %1 then raise exception 'disk full'; end if;"
+                                    " if tg_op = 'DELETE' then return old; end if; return new; end $$;"
+                                    "create trigger kvtest_rw_withdraw before update or delete on %2 for each row"
+                                    " execute function kvtest_rw_withdraw();")
+                         .arg(QString::fromLatin1(c.when), QString::fromLatin1(c.table)));
+        DialogHook::clear();
+        const TRailwayWithdrawal w = x.Withdraw(s, in);
+        RollBackQuietly();
+        testdb::exec(QStringLiteral("drop trigger kvtest_rw_withdraw on %1; drop function kvtest_rw_withdraw()").arg(QString::fromLatin1(c.table)));
+        EXPECT_EQ(w, c.result);
+        EXPECT_EQ(simLines("reversed.txt").contains(serial), c.sent);
+        bool shown = false;
+        for (const DialogHook::Shown& d : DialogHook::shown())
+            shown = shown || (d.text.startsWith(QString::fromUtf8(c.box)) && d.text.contains("disk full") && d.title == "错误!" &&
+                              d.icon == IconError);
+        EXPECT_TRUE(shown) << boxTexts().join('|').toStdString();
+        EXPECT_FALSE(boxTexts().contains("撤消提交成功！"));
+        EXPECT_EQ(testdb::scalar("select concat(d.CXZT00, '|', j.ZT0000) from SF_GTYBDJ d join SF_GTYBJL j on j.JLID00 = d.JLID00"
+                                 " where d.PWYXLH = '" + serial + "'"),
+                  QStringLiteral("0|") + c.state);
+    }
+    // the second: the desk let it go, so the next opening lists it
+    ASSERT_EQ(RailwaySchemeExchange::OpenRows().size(), 1);
+    EXPECT_EQ(RailwaySchemeExchange::OpenRows()[0].state, "6");
+}
+
+// A final settlement answered with a zero total is not kept and is taken back at the scheme like
+// any other (门慢/门特 by the bridge's reversal).
+TEST_F(RailwayExchange, AZeroTotalIsReversedNotPassedOver) {
+    for (const char* sub : {"13", "16", "11"}) {
+        SCOPED_TRACE(sub);
+        clean();
+        QFile::remove(sim.file("reversed.txt"));
+        scenario("[settle]\nzero=1\n");
+        DialogHook::clear();
+        RailwaySchemeExchange x;
+        TRailwaySettlement s;
+        s.docNo = 7700070;
+        EXPECT_EQ(x.Settle("1", rows("50.00"), input(sub, 9961, "50.00"), s), RailwaySchemeExchange::Outcome::Unkept);
+        RollBackQuietly();
+        ASSERT_FALSE(s.serial.isEmpty());
+        EXPECT_TRUE(boxTexts().contains("广铁医保返回总金额为0,操作终止！具体情况请与系统管理员联系"));
+        EXPECT_TRUE(simLines("reversed.txt").contains(s.serial)) << boxTexts().join('|').toStdString();
+        EXPECT_EQ(testdb::scalar("select string_agg(ZT0000, ',') from SF_GTYBJL"), "2");
+        EXPECT_EQ(testdb::scalar("select count(*) from SF_GTYBDJ where BRID00 = 9961"), "0");
+        EXPECT_TRUE(RailwaySchemeExchange::OpenRows().isEmpty());
+    }
+}
+
+// A person without an account: the scheme answers its amount and the balance blank, read as 0.
+TEST_F(RailwayExchange, APersonWithoutAnAccountSettles) {
+    scenario("[settle]\nno_account=1\n");
+    RailwaySchemeExchange x;
+    TRailwaySettlement s;
+    s.docNo = 7700080;
+    ASSERT_EQ(x.Settle("1", rows("50.00"), input("11", 9960, "50.00"), s), RailwaySchemeExchange::Outcome::Matched)
+        << boxTexts().join('|').toStdString();
+    EXPECT_EQ(s.account(), Money());
+    EXPECT_EQ(s.balance, Money());
+    EXPECT_EQ(s.cash(), Money::parse("20"));
+    EXPECT_EQ(x.Withdraw(s, input("11", 9960, "50.00")), TRailwayWithdrawal::Done);
+}
+
 }  // namespace test_railwayscheme
 
 namespace test_railwayscheme {
@@ -350,6 +500,35 @@ protected:
         QApplication::processEvents();
         return w;
     }
+    // The result dialog confirmed and the payment taken: the flow of 确认结算 to the invoice.
+    static void pushConfirmAndPay(bool* confirmed = nullptr) {
+        DialogHook::pushDriver([confirmed](QWidget* d) {
+            auto* s = qobject_cast<TfrmMZSF_GTYBSFXX*>(d);
+            ASSERT_NE(s, nullptr) << d->metaObject()->className();
+            if (confirmed) *confirmed = true;
+            DialogHook::pushDriver([](QWidget* p) {
+                auto* pay = qobject_cast<TfrmMZSF_CASHZF*>(p);
+                ASSERT_NE(pay, nullptr) << p->metaObject()->className();
+                DialogHook::pushAnswer(true);
+                pay->BtnConfirm->click();
+            });
+            s->btnOK->click();
+        });
+    }
+    // A menu session's cashier with the railway interface on and railway visits listed.
+    void useMenuDesk() {
+        LoginSession.OperatorId = 1;
+        LoginSession.LoginId = QStringLiteral("DEMO");
+        LoginSession.OperatorName = QStringLiteral("演示收费员");
+        Tparameter cache;
+        for (const TCS& r : std::initializer_list<TCS>{{"SF_SFQYGTYBJK", "Y"}, {"XT_TJGHLB", "98"}, {"SF_SFSYJZK", "N"}})
+            cache.append(r);
+        for (const TCS& r : LoginSession.ParamCache->rows()) cache.append(r);
+        *LoginSession.ParamCache = cache;
+        VisitSearchClock = [] { return QDateTime(QDate::currentDate(), QTime(10, 0)); };
+        feeentrydesk::UseChargeDesk(LoadedParameters, 1);
+        feeentrydesk::UsePdfPrinters(pdf_, out_.path() + "/default.pdf");
+    }
     QPointer<TfrmMZSF_FYXX00_REG000_gtyb> w_;
     TLoadedParameters savedParams_;
     TempFolder out_;
@@ -358,6 +537,12 @@ protected:
 };
 
 TEST_F(RailwayWindow, AnOrdinaryVisitFromItsPrescriptionToThePrintedInvoice) {
+    // a component mapped under another centre category too: the visit's own is sent
+    testdb::exec("insert into BM_YBSFDY (SFXMID, SFYP00, YBZXLB, YBXMBH, YBFPXM, YBFPMC, SFYBXM, SFSX00, FBBH00)"
+                 " values (61027, 'Y', 'GX', 'GTAA0001', '12', '中草药费', 'Y', '1', 98)");
+    struct Mapped {
+        ~Mapped() { testdb::exec("delete from BM_YBSFDY where SFXMID = 61027 and YBZXLB = 'GX'"); }
+    } mapped;
     TfrmMZSF_FYXX00_REG000_gtyb* w = open("000000009960", "广铁普通");
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->SubSchemeCode, "11");
@@ -405,6 +590,7 @@ TEST_F(RailwayWindow, AnOrdinaryVisitFromItsPrescriptionToThePrintedInvoice) {
     EXPECT_EQ(log.filter(QRegularExpression("^run \\d+ 130501 ")).size(), 1) << "one settlement";
     // the split drug goes as its three components
     EXPECT_EQ(log.filter(QRegularExpression("^put \\d+ \\d+ his_item_code=GTZY610")).size(), 3);
+    EXPECT_EQ(log.filter("his_item_code=GTAA0001").size(), 0) << "the visit's centre category is GT";
     const QString j = testdb::scalar("select JZDH00::text from SF_GTYBDJ where BRID00 = 9960 and CXZT00 = '1'");
     ASSERT_FALSE(j.isEmpty()) << boxTexts().join('|').toStdString();
     // the simulator's split of 8.88: 60 % fund, 20 % account, the rest cash; each on its payment line
@@ -427,11 +613,39 @@ TEST_F(RailwayWindow, AChronicVisitWithoutItsDiseaseLoadsNothing) {
     w->SetSubScheme("广铁门慢");
     w->VisitId = w->PatientId = 9961;
     SetFeeEntryField(w, "edMZH000", "000000009961");
+    w->Edit("edDZQB")->setText("9");
     w->LoadVisit(0);
     EXPECT_TRUE(boxTexts().contains("没有选择特殊病种，不能进行广铁医保\"门慢\"费用登记!"));
+    EXPECT_EQ(w->Edit("edDZQB")->text(), "0") << "the guard comes right after the load's first resets";
     EXPECT_LE(w->Model().rows.RowCount(), 2);
     w->SetSubScheme("别的");
     EXPECT_EQ(w->SubSchemeCode, "13") << "another name keeps the code";
+}
+
+// The doctor and the diagnosis the scheme is sent are read once the account category is shown and
+// before the visit's documents come in.
+class RailwayLoadProbe : public TfrmMZSF_FYXX00_REG000_gtyb {
+public:
+    QString diagnosisSeen, doctorSeen;
+    int documentsSeen = -1;
+
+protected:
+    void AccountCategoryLabelled() override {
+        TfrmMZSF_FYXX00_REG000_gtyb::AccountCategoryLabelled();
+        diagnosisSeen = DiagnosisCode;
+        doctorSeen = DoctorName;
+        documentsSeen = Model().rows.InUse(1) ? 1 : 0;
+    }
+};
+
+TEST_F(RailwayWindow, DoctorAndDiagnosisComeBeforeTheDocuments) {
+    RegisterWindowClass("TfrmMZSF_FYXX00_REG000_gtyb", [](const TWindowRequest&) { return new RailwayLoadProbe; });
+    auto* w = dynamic_cast<RailwayLoadProbe*>(open("000000009960", "广铁普通"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->diagnosisSeen, "GT-J06");
+    EXPECT_EQ(w->doctorSeen, "陈医生");
+    EXPECT_EQ(w->documentsSeen, 0);
+    EXPECT_EQ(w->Model().rows.Cell(FeeCol::DocNo, 1), "9953601") << "the prescription came in after";
 }
 
 // The particular outpatient visit: the submission a trial, the final settlement at the
@@ -447,6 +661,7 @@ TEST_F(RailwayWindow, AParticularVisitSettlesFinallyAtTheConfirmation) {
     w->btnPYYBClick();
     EXPECT_FALSE(w->Submitted());
     EXPECT_FALSE(boxTexts().filter("不一致").isEmpty()) << boxTexts().join('|').toStdString();
+    EXPECT_TRUE(boxTexts().contains("撤消提交成功！")) << "the mismatch withdraws as 撤消提交 does";
     EXPECT_EQ(simLines("settlements.txt").size(), 0) << "a trial keeps nothing";
     EXPECT_EQ(testdb::scalar("select count(*) from SF_GTYBJL"), "0");
     scenario({});
@@ -463,6 +678,7 @@ TEST_F(RailwayWindow, AParticularVisitSettlesFinallyAtTheConfirmation) {
     ASSERT_EQ(made.size(), 1) << boxTexts().join('|').toStdString();
     const QString serial = made[0].section('|', 0, 0);
     EXPECT_TRUE(simLines("reversed.txt").contains(serial)) << boxTexts().join('|').toStdString();
+    EXPECT_EQ(boxTexts().filter("撤消提交成功！").size(), 2) << boxTexts().join('|').toStdString();
     EXPECT_EQ(testdb::scalar("select count(*) from SF_GTYBDJ where BRID00 = 9962"), "0");
     EXPECT_EQ(testdb::scalar("select count(*) from SF_BRFY00 s join SF_BRXXB0 v on v.GHH000 = s.MZH000 where v.GHID00 = 9962"), "0");
     EXPECT_FALSE(w->Submitted());
@@ -508,16 +724,49 @@ TEST_F(RailwayWindow, CancellingOrClosingWithdrawsAnOrdinarySettlement) {
     EXPECT_EQ(testdb::scalar("select concat(d.CXZT00, '|', j.ZT0000) from SF_GTYBDJ d join SF_GTYBJL j on j.JLID00 = d.JLID00"
                              " where d.BRID00 = 9960"),
               "0|1");
-    // closing asks; No keeps the window, Yes withdraws (the scheme answers now) and closes
-    DialogHook::pushAnswer(false);
-    EXPECT_FALSE(w->close());
+    // closing asks; Yes withdraws, and a scheme that still refuses lets the window go: the
+    // settlement stays journalled for the next opening
+    scenario("[fail]\nat=run\nfunction=130503\n");
+    DialogHook::clear();
     DialogHook::pushAnswer(true);
     EXPECT_TRUE(w->close()) << boxTexts().join('|').toStdString();
+    EXPECT_FALSE(boxTexts().filter("撤消广铁医保结算失败").isEmpty()) << boxTexts().join('|').toStdString();
     made = simLines("settlements.txt");
     ASSERT_EQ(made.size(), 2);
+    QList<TRailwayOpenRow> open = RailwaySchemeExchange::OpenRows();
+    ASSERT_EQ(open.size(), 1);
+    EXPECT_EQ(open[0].serial, made[1].section('|', 0, 0));
+    EXPECT_EQ(open[0].state, "1");
+    // the next opening lists it and, asked, takes it back
+    scenario({});
+    DialogHook::clear();
+    DialogHook::pushAnswer(true);
+    w = this->open("000000009960", "广铁普通");
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(boxTexts().filter("以下广铁医保结算尚未完成").isEmpty()) << boxTexts().join('|').toStdString();
     EXPECT_TRUE(simLines("reversed.txt").contains(made[1].section('|', 0, 0)));
-    EXPECT_EQ(testdb::scalar("select count(*) from SF_GTYBDJ where BRID00 = 9960"), "0");
     EXPECT_TRUE(RailwaySchemeExchange::OpenRows().isEmpty());
+    // No at the close keeps the settlement for the next opening and lets the window go too
+    scenario("[fail]\nat=run\nfunction=130503\nonce=1\n");
+    QFile::remove(sim.file("failed.txt"));
+    DialogHook::clear();
+    DialogHook::pushDriver([](QWidget* d) {
+        if (auto* s = qobject_cast<TfrmMZSF_GTYBSFXX*>(d)) s->btnCancel->click();
+    });
+    w->btnPYYBClick();
+    QApplication::processEvents();
+    ASSERT_TRUE(w->Submitted()) << boxTexts().join('|').toStdString();
+    DialogHook::pushAnswer(false);
+    EXPECT_TRUE(w->close());
+    made = simLines("settlements.txt");
+    ASSERT_EQ(made.size(), 3);
+    EXPECT_FALSE(simLines("reversed.txt").contains(made[2].section('|', 0, 0)));
+    open = RailwaySchemeExchange::OpenRows();
+    ASSERT_EQ(open.size(), 1);
+    EXPECT_EQ(open[0].serial, made[2].section('|', 0, 0));
+    RailwaySchemeExchange x;
+    EXPECT_TRUE(x.WithdrawOpen(open[0]));
+    EXPECT_EQ(testdb::scalar("select count(*) from SF_GTYBDJ where BRID00 = 9960"), "0");
 }
 
 // A chronic visit: the trial at the submission, one final settlement at the confirmation; a
@@ -577,20 +826,9 @@ TEST_F(RailwayWindow, MenuEntriesSettleChronicWindowsSideBySideAndAParticularOne
     QList<QPointer<TfrmMZSF_FYXX00_REG000_gtyb>> windows;
     {
         MenuTestSession session;
-        LoginSession.OperatorId = 1;
-        LoginSession.LoginId = QStringLiteral("DEMO");
-        LoginSession.OperatorName = QStringLiteral("演示收费员");
         auto main = std::make_unique<TfrmMain>();
         main->show();
-        // the railway interface on, railway visits listed by the search
-        Tparameter cache;
-        for (const TCS& r : std::initializer_list<TCS>{{"SF_SFQYGTYBJK", "Y"}, {"XT_TJGHLB", "98"}, {"SF_SFSYJZK", "N"}})
-            cache.append(r);
-        for (const TCS& r : LoginSession.ParamCache->rows()) cache.append(r);
-        *LoginSession.ParamCache = cache;
-        VisitSearchClock = [] { return QDateTime(QDate::currentDate(), QTime(10, 0)); };
-        feeentrydesk::UseChargeDesk(LoadedParameters, 1);
-        feeentrydesk::UsePdfPrinters(pdf_, out_.path() + "/default.pdf");
+        useMenuDesk();
         // the entry, the visit and the chooser's line of its disease (1 原发性高血压, 2 2型糖尿病)
         const struct {
             const char* action;
@@ -667,17 +905,7 @@ TEST_F(RailwayWindow, MenuEntriesSettleChronicWindowsSideBySideAndAParticularOne
             ASSERT_EQ(w->Model().rows.Cell(FeeCol::DocNo, 1), expected[i].prescription) << boxTexts().join('|').toStdString();
             QFile::remove(sim.file("hg-sim.log"));
             DialogHook::clear();
-            DialogHook::pushDriver([](QWidget* d) {
-                auto* s = qobject_cast<TfrmMZSF_GTYBSFXX*>(d);
-                ASSERT_NE(s, nullptr) << d->metaObject()->className();
-                DialogHook::pushDriver([](QWidget* p) {
-                    auto* pay = qobject_cast<TfrmMZSF_CASHZF*>(p);
-                    ASSERT_NE(pay, nullptr) << p->metaObject()->className();
-                    DialogHook::pushAnswer(true);
-                    pay->BtnConfirm->click();
-                });
-                s->btnOK->click();
-            });
+            pushConfirmAndPay();
             w->btnPYYBClick();
             QApplication::processEvents();
             const QStringList log = simLines("hg-sim.log");
@@ -696,6 +924,96 @@ TEST_F(RailwayWindow, MenuEntriesSettleChronicWindowsSideBySideAndAParticularOne
         EXPECT_TRUE(RailwaySchemeExchange::OpenRows().isEmpty());
         for (const auto& w : windows)
             if (w) delete w.data();
+        main.reset();
+    }
+    VisitSearchClock = savedClock;
+    LoginSession = saved;
+}
+
+// 广铁普通 as the cashier meets it: F5 in the main window, the fee search, the card read and the
+// person dialog, the railway window; Alt+W, 确认结算, the payment, and the invoice printed.
+TEST_F(RailwayWindow, F5ToTheRailwayWindowAndItsPrintedInvoice) {
+    const TLoginSession saved = LoginSession;
+    const std::function<QDateTime()> savedClock = VisitSearchClock;
+    {
+        MenuTestSession session;
+        auto main = std::make_unique<TfrmMain>();
+        main->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+        useMenuDesk();
+        QAction* entry = main->ActionByName(QStringLiteral("Action_FY_SFDJ"));
+        ASSERT_TRUE(entry && entry->isEnabled());
+        DialogHook::clear();
+        QStringList seen;
+        bool listed = false;
+        DialogHook::pushDriver([&](QWidget* d) {
+            auto* search = qobject_cast<TfrmMZSF_FYXX00_Search*>(d);
+            ASSERT_NE(search, nullptr) << d->metaObject()->className();
+            search->edGHH000->setText(QStringLiteral("000000009960"));
+            search->ListVisits();
+            listed = search->Rows().size() == 1;
+            if (!listed) return;
+            // the railway interface's question, then the person the card gave
+            std::function<void(QWidget*)> drive = [&drive, &seen](QWidget* x) {
+                seen << QString::fromLatin1(x->metaObject()->className());
+                if (auto* box = qobject_cast<QMessageBox*>(x)) {
+                    seen << box->text();
+                    DialogHook::pushDriver(drive);
+                    if (auto* yes = box->findChild<QPushButton*>("btnYes")) yes->click();
+                    else box->accept();
+                    return;
+                }
+                if (auto* person = qobject_cast<TfrmMZSF_gtyb_brxx*>(x)) {
+                    SaveWindowShot(*person, "railway-f5-person.png");
+                    person->btnSelect->click();
+                    return;
+                }
+                static_cast<QDialog*>(x)->accept();
+            };
+            DialogHook::pushDriver(drive);
+            search->DBGrid1->setFocus();
+            search->DBGrid1->setCurrentCell(0, 0);
+            QTest::keyClick(search->DBGrid1, Qt::Key_Return);
+            QApplication::processEvents();
+            DialogHook::clear();
+        });
+        QTest::keyClick(main.get(), Qt::Key_F5);
+        QApplication::processEvents();
+        ASSERT_TRUE(listed) << boxTexts().join('|').toStdString();
+        TfrmMZSF_FYXX00_REG000_gtyb* w = nullptr;
+        for (TfrmMZSF_FYXX00_REG000_gtyb* f : main->findChildren<TfrmMZSF_FYXX00_REG000_gtyb*>()) w = f;
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (auto* f = qobject_cast<TfrmMZSF_FYXX00_REG000_gtyb*>(t)) w = f;
+        ASSERT_NE(w, nullptr) << seen.join('|').toStdString() << boxTexts().join('|').toStdString();
+        w_ = w;
+        EXPECT_EQ(w->SubSchemeCode, "11");
+        EXPECT_EQ(w->Edit("edcardno")->text(), "GT-P1");
+        ASSERT_EQ(w->Model().rows.Cell(FeeCol::DocNo, 1), "9953601") << boxTexts().join('|').toStdString();
+        ASSERT_TRUE(w->SubmitButton()->isEnabled()) << boxTexts().join('|').toStdString();
+        SaveWindowShot(*w, "railway-f5-window.png");
+        DialogHook::clear();
+        bool confirmed = false;
+        pushConfirmAndPay(&confirmed);
+        w->activateWindow();
+        w->SubmitButtonRail()->setFocus();
+        QTest::keyClick(w->SubmitButtonRail(), Qt::Key_W, Qt::AltModifier);
+        QApplication::processEvents();
+        EXPECT_TRUE(confirmed) << boxTexts().join('|').toStdString();
+        const QString j = testdb::scalar("select JZDH00::text from SF_GTYBDJ where BRID00 = 9960 and CXZT00 = '1'");
+        ASSERT_FALSE(j.isEmpty()) << boxTexts().join('|').toStdString();
+        EXPECT_EQ(testdb::scalar("select concat(HJJE00, '|', TCJJZF, '|', GRZHZF, '|', ZFJE00) from SF_JZB000 where JZDH00 = " + j),
+                  "8.88|5.32|1.77|1.79");
+        EXPECT_TRUE(RailwaySchemeExchange::OpenRows().isEmpty());
+        ASSERT_TRUE(QFileInfo::exists(pdf_));
+        // the invoice's page as a picture
+        const QString png = out_.path() + "/invoice-page";
+        QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"),
+                                                        QStringLiteral("-singlefile"), pdf_, png});
+        const QImage page(png + ".png");
+        EXPECT_FALSE(page.isNull());
+        QFile::remove("/tmp/railway-f5-invoice.png");
+        QFile::copy(png + ".png", "/tmp/railway-f5-invoice.png");
+        if (w_) delete w_.data();
         main.reset();
     }
     VisitSearchClock = savedClock;

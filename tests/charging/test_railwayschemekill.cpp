@@ -184,6 +184,11 @@ TEST_F(RailwaySchemeKillTest, NoSettlementWithoutItsJournalAndNoChargeUnbound) {
         EXPECT_EQ(scalar("select count(*) from SF_GTYBDJ y where y.JLID00 is not null and not exists (select 1 from SF_GTYBJL l"
                          " where l.JLID00 = y.JLID00 and l.ZT0000 in ('1', '3', '5', '6'))"),
                   "0");
+        // whatever the dead desk left open, a recorded settlement never charged too, is listed for
+        // the next railway opening: no live desk holds it
+        EXPECT_EQ(scalar("select count(*) from SF_GTYBJL where ZT0000 in ('0', '1', '3', '6') and JLID00 not in"
+                         " (select JLID00 from VW_SF_GTYBJL_OPEN where SFZY00 = 'N')"),
+                  "0");
         // the next desk may settle the visit again only once the dead one's row is dealt with
         // (as an administrator who checked them with the scheme)
         check_.execute(QStringLiteral("delete from SF_GTYBDJ where CXZT00 = '0' and JLID00 in (select JLID00 from SF_GTYBJL"

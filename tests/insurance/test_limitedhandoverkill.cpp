@@ -1,5 +1,5 @@
 // A monthly hand-over killed right after the scheme's 2201 reply, for the employee scheme's limited
-// items and the residents' chronic diseases: a desk in a child process asks the bridge simulator
+// items and checks and the residents' chronic diseases: a desk in a child process asks the bridge simulator
 // for a new hand-over and ends itself with SIGKILL as the reply comes back, before the scheme's
 // number is stored. The pending record it put on file first is there, the dead desk's sessions are
 // gone, and the next opening (another child) lists it as waiting for the scheme; the operator types
@@ -10,6 +10,7 @@
 #include "foundation/session.h"
 #include "foundation/ui/dbgrid.h"
 #include "foundation/ui/messages.h"
+#include "insurance/checkhandovers.h"
 #include "insurance/districtbridges.h"
 #include "insurance/limitedhandover.h"
 #include "insurance/residenthandovers.h"
@@ -57,6 +58,7 @@ private:
 };
 
 bool residentsKind() { return qEnvironmentVariable("KAVREL_XEKILL_KIND") == u"JMMM"; }
+bool checksKind() { return qEnvironmentVariable("KAVREL_XEKILL_KIND") == u"FHXM"; }
 
 // The desk, in a child only: "create" makes a new hand-over and dies after 2201; "open" is the next
 // opening of the window, which lists what it finds and completes the pending one with the number typed.
@@ -76,7 +78,7 @@ TEST(LimitedHandoverKill, Child) {
     SetProgramFolder(qEnvironmentVariable("KAVREL_XEKILL_PROGRAM"));
     HnHisBridgeLibrary().setPath(QStringLiteral(KAVREL_BIN_DIR "/libHNHISBridge.so"));
     HnBridgeLibrary().setPath(QStringLiteral(KAVREL_BIN_DIR "/libHNBridge.so"));
-    const handover::TKind& kind = residentsKind() ? residenthandovers::ChronicKind() : Kind();
+    const handover::TKind& kind = residentsKind() ? residenthandovers::ChronicKind() : checksKind() ? checkhandovers::Kind() : Kind();
     DialogHook::activate();
     journal.write(QStringLiteral("pids %1 %2\n").arg(db.DBHis.backendPid()).arg(db.DBShort.backendPid()).toUtf8());
     if (mode == u"create") {
@@ -92,6 +94,7 @@ TEST(LimitedHandoverKill, Child) {
     }
     std::unique_ptr<handover::THandoverWindow> opened;
     if (residentsKind()) opened = std::make_unique<TfrmMZSF_PYJMMMXMFYHZXX>();
+    else if (checksKind()) opened = std::make_unique<TfrmMZSF_FHXMFYHZXX>();
     else opened = std::make_unique<TfrmMZSF_XEXMFYHZXX>();
     handover::THandoverWindow& w = *opened;
     journal.write(QStringLiteral("listed %1 %2 %3\n")
@@ -119,6 +122,7 @@ protected:
         g_db = killdb::Create(QStringLiteral("kv_xekill"), QString::fromLatin1(kApp),
                               "delete from SF_XEXMHZ; delete from SF_XEXMMX; delete from SF_PYJJXX;"
                               "delete from SF_MMXMHZ; delete from SF_MMXMMX; delete from SF_PYJMYJ;"
+                              "delete from SF_FHXMHZ; delete from SF_FHXMMX;"
                               "insert into BM_PYBZBM (BZDM00, BZMC00, JCXMLB) values ('MT001', '高血压', '1'),"
                               " ('MT004', '恶性肿瘤(放化疗)', '3') on conflict (BZDM00) do nothing;",
                               false);
@@ -129,6 +133,9 @@ protected:
         insurance_fixture::WriteEmployeeSettings(program_);
         insurance_fixture::WriteEmployeeScenario(sim_, QStringLiteral("[f2201]\nJJYWH=JJKILL01"));
         check_.open(params(g_db));
+        // the checks' hand-overs share the limited items' table and cut-off: each test starts without them
+        for (const char* sql : {"delete from SF_FHXMHZ", "delete from SF_FHXMMX", "delete from SF_PYJJXX where JZLB00 = '22'"})
+            check_.execute(QString::fromLatin1(sql), {}, false);
     }
     QString scalar(const QString& sql) {
         DbResult r = check_.execute(sql, {}, true);
@@ -191,6 +198,23 @@ TEST_F(LimitedHandoverKillTest, TheNextOpeningListsTheResidentsHandoverTheKilled
     EXPECT_EQ(scalar("select JJYWH || '|' || ZT0000 from SF_PYJMYJ where JJJZRQ = '20261130'"), "PJKILL0001|F");
     EXPECT_EQ(scalar("select count(*) from SF_MMXMHZ where JJYWH = 'PJKILL0001'"), "3");
     EXPECT_EQ(scalar("select count(*) from SF_MMXMMX where JJYWH = 'PJKILL0001'"), "4");
+}
+
+// The employee scheme's check hand-over the same way, beside the limited items in their table.
+TEST_F(LimitedHandoverKillTest, TheNextOpeningListsTheCheckHandoverTheKilledDeskLeftPending) {
+    const killdb::KilledChild killed = run("create", "FHXM");
+    ASSERT_TRUE(killed.killed) << killed.output.toStdString();
+    ASSERT_TRUE(killed.journal.contains("reply 1")) << killed.journal.join('|').toStdString();
+    EXPECT_TRUE(killdb::SessionsGone(check_, pids(killed)));
+    EXPECT_EQ(scalar("select count(*) || '|' || min(ZT0000) || '|' || count(JJYWH) from SF_PYJJXX where JJJZRQ = '20261130'"
+                     " and JZLB00 = '22'"),
+              "1|P|0");
+    const killdb::KilledChild next = run("open", "FHXM");
+    ASSERT_TRUE(next.journal.contains("done")) << next.output.toStdString();
+    EXPECT_TRUE(next.journal.contains("listed 1 20261130 等待医保返回")) << next.journal.join('|').toStdString();
+    EXPECT_EQ(scalar("select JJYWH || '|' || ZT0000 from SF_PYJJXX where JJJZRQ = '20261130' and JZLB00 = '22'"), "JJKILL01|F");
+    EXPECT_EQ(scalar("select count(*) from SF_FHXMHZ where JJYWH = 'JJKILL01'"), "2");
+    EXPECT_EQ(scalar("select count(*) from SF_FHXMMX where JJYWH = 'JJKILL01'"), "4");
 }
 
 }  // namespace test_limitedhandoverkill

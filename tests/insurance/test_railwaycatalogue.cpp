@@ -319,6 +319,37 @@ TEST_F(RailwayDiseaseMap, FiltersPickAndSave) {
     testdb::exec("update XT_ICD900 set GTICD9 = null where ICD900 = 'N18.901'");
 }
 
+// A character other than Enter that reaches the picker drops the row picked: the row keeps what it
+// held and nothing is saved for it.
+TEST_F(RailwayDiseaseMap, AnyOtherCharacterDropsThePick) {
+    testdb::exec("update XT_ICD900 set GTICD9 = null where ICD900 = 'N18.901'");
+    TFrmMZSF_GTJBDY w;
+    w.resize(1100, 600);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.activateWindow();
+    int row = 0;
+    while (row < w.Qryybdy->RecordCount() && w.Qryybdy->DisplayText(row, "ICD900") != "N18.901") ++row;
+    ASSERT_LT(row, w.Qryybdy->RecordCount());
+    w.DBGdybdy->SetCurrentCell(row, 1);
+    w.ToolButton3->click();
+    w.DBGdybdy->setFocus();
+    QTest::keyClick(w.DBGdybdy, Qt::Key_M);
+    ASSERT_TRUE(w.InpEdtJbzd->isVisible());
+    w.InpEdtJbzd->setInputFieldIndex(svPYM);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.InpEdtJbzd->Popup() && w.InpEdtJbzd->Popup()->isVisible(); }, 20000));
+    QTest::keyClicks(w.InpEdtJbzd->Popup()->EditInput(), "xsz");
+    w.InpEdtJbzd->Popup()->Choose();
+    ASSERT_FALSE(w.InpEdtJbzd->SelectedValues().isEmpty());
+    QTest::keyClick(w.InpEdtJbzd, Qt::Key_X);  // before the list's own Enter arrives
+    QApplication::processEvents();
+    EXPECT_FALSE(w.InpEdtJbzd->isVisible());
+    EXPECT_TRUE(w.DBGdybdy->hasFocus());
+    EXPECT_EQ(w.Qryybdy->DisplayText(row, "GTICD9"), "");
+    w.tbsave->click();
+    EXPECT_EQ(testdb::scalar("select coalesce(GTICD9, '') from XT_ICD900 where ICD900 = 'N18.901'"), "");
+}
+
 // A save that fails writes none of the edits and keeps them: 修改 and 保存 apply them again.
 TEST_F(RailwayDiseaseMap, FailedSaveKeepsTheEdits) {
     TFrmMZSF_GTJBDY w;

@@ -9,9 +9,7 @@
 #include "insurance/residentsettlements.h"
 #include "insurance/schemebridges.h"
 #include "residentbridgefixture.h"
-#include "menuentries.h"
-#include "menusession.h"
-#include "shell/mainwindow.h"
+#include "paperworkmenu.h"
 #include "platform/hnbridge/hnbridge.h"
 #include "testdb.h"
 #include "windowshot.h"
@@ -57,9 +55,9 @@ protected:
     QStringList log(const QString& contains) const { return journalLines(contains); }
     static QStringList listed(TfrmMZSF_JKXXCX_PYJMYB& w) {
         QStringList r;
-        for (int i = 0; i < w.qryPYJMYB->RecordCount(); ++i)
-            r << w.qryPYJMYB->DisplayText(i, "BRXM00") + ":" + w.qryPYJMYB->DisplayText(i, "PJZJLH") + ":" +
-                     w.qryPYJMYB->DisplayText(i, "ZFJE00");
+        for (int i = 0; i < w.qryPY->RecordCount(); ++i)
+            r << w.qryPY->DisplayText(i, "BRXM00") + ":" + w.qryPY->DisplayText(i, "PJZJLH") + ":" +
+                     w.qryPY->DisplayText(i, "ZFJE00");
         return r;
     }
     static void list(TfrmMZSF_JKXXCX_PYJMYB& w, const QDate& from, const QDate& to, const QString& visit = {}) {
@@ -135,24 +133,10 @@ TEST_F(ResidentSettlementQuery, TheSchemesAnswerShowsEachRowWithItsLabels) {
 
 // Each window of the residents' paperwork opens from its entry of the main menu, a new one each time.
 TEST_F(ResidentSettlementQuery, EveryWindowOpensFromItsMenuEntry) {
-    MenuTestSession session;
-    auto main = std::make_unique<TfrmMain>();
-    main->show();
-    struct Entry {
-        const char *action, *windowClass, *caption, *title;
-    } entries[] = {{"Action_BB_PYJMMMXMFYHZXX", "TfrmMZSF_PYJMMMXMFYHZXX", "番禺居民(门慢)项目费用汇总信息", "番禺居民(门慢)项目费用汇总信息"},
-                   {"Action_BB_PYJMMTXMFYHZXX", "TfrmMZSF_PYJMMTXMFYHZXX", "番禺居民(门特)项目费用汇总信息", "番禺居民(门特)项目费用汇总信息"},
-                   {"Action_CX_PYJMYBJKXXCX", "TfrmMZSF_JKXXCX_PYJMYB", "番禺(居民)医保接口相关信息查询", "番禺(居民)医保病人结算信息查询"}};
-    for (const Entry& e : entries) {
-        SCOPED_TRACE(e.action);
-        EXPECT_TRUE(MenuShowsEntry(*main, e.action, e.caption));
-        QList<QWidget*> opened = OpenFromMenu(*main, e.action, e.windowClass);
-        ASSERT_EQ(opened.size(), 1);
-        EXPECT_EQ(opened.first()->windowTitle(), QString::fromUtf8(e.title));
-        EXPECT_EQ(OpenFromMenu(*main, e.action, e.windowClass).size(), 2);
-        for (QWidget* w : OpenFromMenu(*main, e.action, e.windowClass)) w->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    paperwork_menu::ExpectEachOpensFromItsEntry({
+        {"Action_BB_PYJMMMXMFYHZXX", "TfrmMZSF_PYJMMMXMFYHZXX", "番禺居民(门慢)项目费用汇总信息", "番禺居民(门慢)项目费用汇总信息"},
+        {"Action_BB_PYJMMTXMFYHZXX", "TfrmMZSF_PYJMMTXMFYHZXX", "番禺居民(门特)项目费用汇总信息", "番禺居民(门特)项目费用汇总信息"},
+        {"Action_CX_PYJMYBJKXXCX", "TfrmMZSF_JKXXCX_PYJMYB", "番禺(居民)医保接口相关信息查询", "番禺(居民)医保病人结算信息查询"}});
 }
 
 }  // namespace test_residentsettlements

@@ -105,7 +105,7 @@ TEST_F(YjOrderData, AnOrderByNameHasNoVisit) {
               "0|0|0|0|路人甲|女|20000101");
 }
 
-TEST_F(YjOrderData, TheSameSpecimenGroupsTwoOrdersOfOneQuantity) {
+TEST_F(YjOrderData, TheSameSampleGroupsTwoOrdersOfOneQuantity) {
     const qint64 first = add(bloodCount());
     YjOrderFields f = bloodCount();
     f.itemId = 83103;

@@ -17,6 +17,7 @@
 #include "receipts/handinreports.h"
 #include "shell/mainwindow.h"
 #include "shownboxes.h"
+#include "reportfixture.h"
 #include "testdb.h"
 #include "windowshot.h"
 
@@ -53,14 +54,9 @@ int rowOf(const TGridQuery* rows, const QString& field, const QString& value) {
 // The demo week's sheet of cashier n (1 李娜, 2 刘洋, 3 陈静) of `days` ago.
 qint64 sheet(int n, int days) { return 9400000 + n * 10 + days; }
 
-class HandInReports : public DbTest {
+class HandInReports : public reportfixture::ReportTest {
 protected:
-    void SetUp() override {
-        DbTest::SetUp();
-        DialogHook::activate();
-        DialogHook::clear();
-        savedParams_ = LoadedParameters;
-        savedSession_ = LoginSession;
+    void DeskSettings() override {
         LoginSession.OperatorId = 1;
         LoginSession.OperatorName = "演示收费员";
         LoginSession.LoginId = "DEMO";
@@ -72,14 +68,6 @@ protected:
         LoadedParameters.SF_TJJSSJ = "17:00:00";
         LoadedParameters.SF_SFYJKRBBASFYHZ = "N";
         LoadedParameters.SF_SFQYDZQB = "0";
-        SetPreviewsHidden(true);
-    }
-    void TearDown() override {
-        LoadedParameters = savedParams_;
-        LoginSession = savedSession_;
-        SetPreviewsHidden(false);
-        DialogHook::clear();
-        DbTest::TearDown();
     }
     template <class W>
     static void period(W& w, int fromDay, const QTime& from, int toDay, const QTime& to) {
@@ -88,8 +76,6 @@ protected:
         w.edFromTime->setTime(from);
         w.edToTime->setTime(to);
     }
-    TLoadedParameters savedParams_;
-    TLoginSession savedSession_;
 };
 
 // The statement lists each sheet of the week with the figures its hand-in computed; the finance

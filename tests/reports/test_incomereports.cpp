@@ -16,6 +16,7 @@
 #include "reports/incomereports.h"
 #include "reports/splitprint.h"
 #include "previewpages.h"
+#include "reportfixture.h"
 #include "shownboxes.h"
 #include "testdb.h"
 #include "windowshot.h"
@@ -41,10 +42,10 @@
 
 namespace test_incomereports {
 
-QString q(const QString& sql) { return testdb::scalar(sql); }
+using reportfixture::date;
+using reportfixture::day;
+using reportfixture::q;
 Money m(const QString& sql) { return Money::fromDbText(q(sql)); }
-QDate date(int offset) { return AppClock::now().date().addDays(offset); }
-QString day(int offset) { return date(offset).toString("yyyyMMdd"); }
 
 // The bare aggregate of the lines of documents from `from` 00:00:00 to `to` 23:59:59.
 Money lineSum(int from, int to, const QString& extra = QString()) {
@@ -95,33 +96,13 @@ void IncomeDeskSettings() {
     LoadedParameters.SF_EJBBCFHS = 25;
 }
 
-class Income : public DbTest {
+class Income : public reportfixture::ReportTest {
 protected:
-    void SetUp() override {
-        DbTest::SetUp();
-        DialogHook::activate();
-        DialogHook::clear();
-        savedParams_ = LoadedParameters;
-        savedSession_ = LoginSession;
-        IncomeDeskSettings();
-        SetPreviewsHidden(true);
-    }
-    void TearDown() override {
-        LoadedParameters = savedParams_;
-        LoginSession = savedSession_;
-        SetPreviewsHidden(false);
-        DialogHook::clear();
-        DbTest::TearDown();
-    }
+    void DeskSettings() override { IncomeDeskSettings(); }
     template <class W>
     static void month(W& w) {
-        w.edFromDate->setDate(date(-30));
-        w.edToDate->setDate(date(0));
-        w.edFromTime->setTime(QTime(0, 0, 0));
-        w.edToTime->setTime(QTime(23, 59, 59));
+        Days(w, -30);
     }
-    TLoadedParameters savedParams_;
-    TLoginSession savedSession_;
 };
 
 TEST_F(Income, DepartmentIncomeAgreesWithTheLinesToTheCent) {
@@ -192,36 +173,7 @@ TEST_F(Income, DepartmentIncomeAgreesWithTheLinesToTheCent) {
 // with the dialog. The lock is held until `act` is done; a bounded wait lets the run go (and the test
 // fail) when the moment never comes. Returns whether `act` was called.
 bool RunWhileBlocked(TFrmZYSF_KSHSXMSR& w, DbConnection& locker, const std::function<void(QDialog*)>& act) {
-    locker.begin();
-    locker.execute("LOCK TABLE BM_YYSFTJ IN EXCLUSIVE MODE", {}, false);
-    const int reportPid = dm().ReportConnection(true).backendPid();
-    bool acted = false, gaveUp = false;
-    QElapsedTimer bound;
-    bound.start();
-    QTimer watch;
-    watch.setInterval(10);
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (bound.elapsed() > 120000 && locker.inTransaction()) {
-            gaveUp = true;
-            locker.rollback();  // never came or never ended: the run goes on, the test fails
-            return;
-        }
-        if (acted) return;
-        QDialog* dialog = nullptr;
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (top->objectName() == "frmRunProgress" && top->isVisible()) dialog = qobject_cast<QDialog*>(top);
-        if (!dialog || q(QString("select count(*) from pg_stat_activity where pid = %1 and wait_event_type = 'Lock'")
-                              .arg(reportPid)) != "1")
-            return;
-        acted = true;
-        act(dialog);
-    });
-    watch.start();
-    w.BtnQuery->click();
-    watch.stop();
-    EXPECT_FALSE(gaveUp) << "the run ended only when the lock went";
-    if (locker.inTransaction()) locker.rollback();
-    return acted;
+    return reportfixture::RunWhileTableLocked(w.BtnQuery, locker, "BM_YYSFTJ", act);
 }
 
 bool ProgressShown() {
@@ -236,12 +188,7 @@ TEST(IncomeSecondDesk, Child) {
     const QString out = qEnvironmentVariable("KAVREL_C66_OUT");
     if (out.isEmpty()) GTEST_SKIP() << "runs as the second workstation only";
     TfrmDB db;
-    DbParams p = testdb::clusterParams(qEnvironmentVariable("KAVREL_C66_DB"), QStringLiteral("kavrel-c66desk"));
-    p.user = p.database + QStringLiteral("_op1");  // the demo cashier's own role, as at a workstation
-    p.password = QStringLiteral("demo1234");
-    db.ConnectMain(p);
-    DialogHook::activate();
-    SetPreviewsHidden(true);
+    reportfixture::ConnectSecondDesk(db, "KAVREL_C66_DB", QStringLiteral("kavrel-c66desk"));
     IncomeDeskSettings();
     TFrmZYSF_KSHSXMSR w;
     w.SetUpDefaults();
@@ -267,37 +214,13 @@ TEST_F(Income, TwoWorkstationsRunOneReportAtOnce) {
     month(w);
     DbConnection locker("c66-locker", DbConnection::Mode::AutoCommit);
     locker.open(testdb::params());
-    QTemporaryDir tmp;
-    const QString out = tmp.path() + "/desk2.txt";
-    QProcess desk2;
-    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-    e.insert("KAVREL_C66_OUT", out);
-    e.insert("KAVREL_C66_DB", testdb::params().database);
-    desk2.setProcessEnvironment(e);
-    desk2.setProcessChannelMode(QProcess::MergedChannels);
-    const QString waiting = "select count(*) from pg_stat_activity where application_name like 'kavrel-c66desk%'"
-                            " and wait_event_type = 'Lock'";
+    reportfixture::SecondDesk desk2("C66", "IncomeSecondDesk.Child");
     ASSERT_TRUE(RunWhileBlocked(w, locker, [&](QDialog*) {
         // this desk waits; the second one starts and waits too, then the lock goes
-        desk2.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=IncomeSecondDesk.Child"});
-        QElapsedTimer t;
-        t.start();
-        while (q(waiting) != "1" && t.elapsed() < 120000 && desk2.state() != QProcess::NotRunning) QThread::msleep(10);
-        EXPECT_EQ(q(waiting), "1") << "the second desk's run never met the lock: " << desk2.readAll().toStdString();
-        locker.rollback();
+        desk2.StartAndMeetTheLock(locker);
     }));
-    // the parent's run may have seen the second desk end already (its event loop ran meanwhile)
-    if (desk2.state() != QProcess::NotRunning) {
-        ASSERT_TRUE(desk2.waitForFinished(120000));
-    }
-    EXPECT_EQ(desk2.exitStatus(), QProcess::NormalExit);
-    const QString output = QString::fromUtf8(desk2.readAll());
-    EXPECT_EQ(desk2.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(DialogHook::shown().isEmpty()) << ShownBoxes().toStdString();
-    QFile f(out);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << output.toStdString();
-    const QStringList seen = QString::fromUtf8(f.readAll()).split(u'|');
-    ASSERT_EQ(seen.size(), 4) << output.toStdString();
+    QStringList seen;
+    ASSERT_NO_FATAL_FAILURE(desk2.Finish(seen, 4));
     EXPECT_EQ(seen[3], "") << "the second desk was shown a box";
     const Money all = lineSum(-30, 0);
     ASSERT_TRUE(w.qryResult->Active());

@@ -20,6 +20,7 @@
 #include "shell/windowregistry.h"
 #include "previewpages.h"
 #include "shownboxes.h"
+#include "reportfixture.h"
 #include "testdb.h"
 #include "windowshot.h"
 
@@ -72,14 +73,9 @@ Money valueSum(const TGridQuery* rows, int row, const QString& prefix) {
     return s;
 }
 
-class Summary : public DbTest {
+class Summary : public reportfixture::ReportTest {
 protected:
-    void SetUp() override {
-        DbTest::SetUp();
-        DialogHook::activate();
-        DialogHook::clear();
-        savedParams_ = LoadedParameters;
-        savedSession_ = LoginSession;
+    void DeskSettings() override {
         LoginSession.OperatorId = 1;
         LoginSession.OperatorName = "演示收费员";
         LoginSession.LoginId = "DEMO";
@@ -94,14 +90,6 @@ protected:
         LoadedParameters.SF_EJBBCFHS = 25;
         LoadedParameters.XT_BRBYKFB = 2;
         LoadedParameters.SF_CKBRABLHJS = "0";
-        SetPreviewsHidden(true);
-    }
-    void TearDown() override {
-        LoadedParameters = savedParams_;
-        LoginSession = savedSession_;
-        SetPreviewsHidden(false);
-        DialogHook::clear();
-        DbTest::TearDown();
     }
     template <class W>
     static void period(W& w, int from, int to) {
@@ -110,8 +98,6 @@ protected:
         w.edFromTime->setTime(QTime(0, 0, 0));
         w.edToTime->setTime(QTime(23, 59, 59));
     }
-    TLoadedParameters savedParams_;
-    TLoginSession savedSession_;
 };
 
 TEST_F(Summary, DepartmentSummaryAgreesWithTheLinesToTheCentAndReversalsCountInTheirOwnDay) {

@@ -17,6 +17,7 @@
 #include "reports/prepaybalance.h"
 #include "previewpages.h"
 #include "shownboxes.h"
+#include "reportfixture.h"
 #include "testdb.h"
 #include "windowshot.h"
 
@@ -77,7 +78,7 @@ struct LatePatientRow {
     bool found = false;
 };
 
-class Balance : public DbTest {
+class Balance : public reportfixture::ReportTest {
 protected:
     static void SetUpTestSuite() {
         // the daily table as the job leaves it for the history, whatever earlier suites moved
@@ -86,12 +87,7 @@ protected:
                              " for d in select generate_series(current_date - 732, current_date - 1, interval '1 day')::date loop"
                              " call SP_SF_YJJYE0_FILL(to_char(d, 'YYYYMMDD'), m); end loop; end $$"));
     }
-    void SetUp() override {
-        DbTest::SetUp();
-        DialogHook::activate();
-        DialogHook::clear();
-        savedParams_ = LoadedParameters;
-        savedSession_ = LoginSession;
+    void DeskSettings() override {
         LoginSession.OperatorId = 1;
         LoginSession.OperatorName = "演示收费员";
         LoginSession.HospitalShortName = "示范一院";
@@ -104,14 +100,6 @@ protected:
         LoadedParameters.SF_USER_PageDirect = "0";
         LoadedParameters.SF_TJKSSJ = "00:00:00";
         LoadedParameters.SF_TJJSSJ = "23:59:59";
-        SetPreviewsHidden(true);
-    }
-    void TearDown() override {
-        LoadedParameters = savedParams_;
-        LoginSession = savedSession_;
-        SetPreviewsHidden(false);
-        DialogHook::clear();
-        DbTest::TearDown();
     }
     static void period(ReportWindow& w, int from, int to) {
         w.edFromDate->setDate(date(from));
@@ -140,8 +128,6 @@ protected:
         w.BtnQuery->click();
         return w.Figures();
     }
-    TLoadedParameters savedParams_;
-    TLoginSession savedSession_;
 };
 
 // One table of periods over the history: every report's figures of a period agree.

@@ -12,6 +12,7 @@
 #include "reports/chartwindow.h"
 #include "reports/registrationreports.h"
 #include "previewpages.h"
+#include "reportfixture.h"
 #include "shownboxes.h"
 #include "testdb.h"
 #include "windowshot.h"
@@ -32,48 +33,26 @@
 
 namespace test_registrationreports {
 
-QString q(const QString& sql) { return testdb::scalar(sql); }
-QDate date(int offset) { return AppClock::now().date().addDays(offset); }
-QString day(int offset) { return date(offset).toString("yyyyMMdd"); }
+using reportfixture::date;
+using reportfixture::day;
+using reportfixture::q;
 
-class Registrations : public DbTest {
+class Registrations : public reportfixture::ReportTest {
 protected:
-    void SetUp() override {
-        DbTest::SetUp();
-        DialogHook::activate();
-        DialogHook::clear();
-        savedParams_ = LoadedParameters;
-        savedSession_ = LoginSession;
-        LoginSession.OperatorId = 1;
-        LoginSession.OperatorName = "演示收费员";
-        LoginSession.HospitalShortName = "示范一院";
+    void DeskSettings() override {
+        DemoCashier();
         LoadedParameters.SF_USER_PageWidth = "210";
         LoadedParameters.SF_USER_PageHeigh = "297";
         LoadedParameters.SF_TJKSSJ = "";  // no row: 08:00:00 to 17:00:00
         LoadedParameters.SF_TJJSSJ = "";
-        SetPreviewsHidden(true);
     }
-    void TearDown() override {
-        LoadedParameters = savedParams_;
-        LoginSession = savedSession_;
-        SetPreviewsHidden(false);
-        DialogHook::clear();
-        DbTest::TearDown();
-    }
-    static void week(ReportWindow& w) {
-        w.edFromDate->setDate(date(-6));
-        w.edToDate->setDate(date(0));
-        w.edFromTime->setTime(QTime(0, 0, 0));
-        w.edToTime->setTime(QTime(23, 59, 59));
-    }
+    static void week(ReportWindow& w) { Days(w, -6); }
     // count and fee of the view over the week with a condition
     static QString sums(const QString& extra = QString()) {
         return q(QString("select coalesce(sum(GHCS00), 0) || '/' || coalesce(sum(GHF000), 0) from VW_SF_GHLSXX"
                          " where (CZRQ00, CZSJ00) between ('%1', '00:00:00') and ('%2', '23:59:59') %3")
                      .arg(day(-6), day(0), extra));
     }
-    TLoadedParameters savedParams_;
-    TLoginSession savedSession_;
 };
 
 TEST_F(Registrations, DailyListFiltersAndSumsByStatus) {

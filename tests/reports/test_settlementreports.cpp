@@ -21,6 +21,7 @@
 #include "reports/settlementreports.h"
 #include "shell/mainwindow.h"
 #include "shownboxes.h"
+#include "reportfixture.h"
 #include "testdb.h"
 #include "windowshot.h"
 
@@ -51,14 +52,9 @@ QString bare(const QString& what, const QString& where = "true") {
                  .arg(what, day(-1), day(0), where))).toString(2);
 }
 
-class SettlementReports : public DbTest {
+class SettlementReports : public reportfixture::ReportTest {
 protected:
-    void SetUp() override {
-        DbTest::SetUp();
-        DialogHook::activate();
-        DialogHook::clear();
-        savedParams_ = LoadedParameters;
-        savedSession_ = LoginSession;
+    void DeskSettings() override {
         LoginSession.OperatorId = 1;
         LoginSession.OperatorName = "演示收费员";
         LoginSession.HospitalShortName = "示范一院";
@@ -66,14 +62,6 @@ protected:
         LoginSession.ParamCache = &cache_;
         LoadedParameters.SF_GRZFSFBHSB = "Y";
         LoadedParameters.SF_YBJSRBBZJYS = "N";
-        SetPreviewsHidden(true);
-    }
-    void TearDown() override {
-        LoadedParameters = savedParams_;
-        LoginSession = savedSession_;
-        SetPreviewsHidden(false);
-        DialogHook::clear();
-        DbTest::TearDown();
     }
     static void twoDays(ReportWindow& w) {
         w.edFromDate->setDate(AppClock::now().date().addDays(-1));
@@ -100,8 +88,6 @@ protected:
     }
     QString resultRows() { return q("select count(*) from BM_GHKSTJ") + "|" + q("select count(*) from BM_YYSFTJ"); }
     Tparameter cache_;
-    TLoadedParameters savedParams_;
-    TLoginSession savedSession_;
 };
 
 TEST_F(SettlementReports, TheDailyReportSumsEveryTabAsTheSettlementsDo) {

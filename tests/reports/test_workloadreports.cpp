@@ -10,6 +10,7 @@
 #include "foundation/ui/messages.h"
 #include "foundation/parametercache.h"
 #include "previewpages.h"
+#include "reportfixture.h"
 #include "printing/printframe.h"
 #include "reports/workloadreports.h"
 #include "shownboxes.h"
@@ -42,37 +43,17 @@
 
 namespace test_workloadreports {
 
-QString q(const QString& sql) { return testdb::scalar(sql); }
-QDate date(int offset) { return AppClock::now().date().addDays(offset); }
-QString day(int offset) { return date(offset).toString("yyyyMMdd"); }
+using reportfixture::date;
+using reportfixture::day;
+using reportfixture::q;
 
-class Workload : public DbTest {
+class Workload : public reportfixture::ReportTest {
 protected:
-    void SetUp() override {
-        DbTest::SetUp();
-        DialogHook::activate();
-        DialogHook::clear();
-        savedParams_ = LoadedParameters;
-        savedSession_ = LoginSession;
-        LoginSession.OperatorId = 1;
-        LoginSession.OperatorName = "演示收费员";
-        LoginSession.HospitalShortName = "示范一院";
+    void DeskSettings() override {
+        DemoCashier();
         LoadedParameters.SF_CJFY = "Y";
-        SetPreviewsHidden(true);
     }
-    void TearDown() override {
-        LoadedParameters = savedParams_;
-        LoginSession = savedSession_;
-        SetPreviewsHidden(false);
-        DialogHook::clear();
-        DbTest::TearDown();
-    }
-    static void week(ReportWindow& w) {
-        w.edFromDate->setDate(date(-6));
-        w.edToDate->setDate(date(0));
-        w.edFromTime->setTime(QTime(0, 0, 0));
-        w.edToTime->setTime(QTime(23, 59, 59));
-    }
+    static void week(ReportWindow& w) { Days(w, -6); }
     static QString weekWhere() {
         return QString("(CZRQ00, CZSJ00) between ('%1', '00:00:00') and ('%2', '23:59:59')").arg(day(-6), day(0));
     }
@@ -84,8 +65,6 @@ protected:
     static QString number(const TGridQuery& r, int row, const QString& field) {
         return r.Field(row, r.FieldIndex(field)).AsString();
     }
-    TLoadedParameters savedParams_;
-    TLoginSession savedSession_;
 };
 
 TEST_F(Workload, CategoryStatisticsCountEachDepartmentAndDrillIntoTheDailyList) {
@@ -803,12 +782,7 @@ TEST(WorkloadSecondDesk, Child) {
     const QString out = qEnvironmentVariable("KAVREL_T71_OUT");
     if (out.isEmpty()) GTEST_SKIP() << "runs as the second workstation only";
     TfrmDB db;
-    DbParams p = testdb::clusterParams(qEnvironmentVariable("KAVREL_T71_DB"), QStringLiteral("kavrel-t71desk"));
-    p.user = p.database + QStringLiteral("_op1");  // the demo cashier's own role, as at a workstation
-    p.password = QStringLiteral("demo1234");
-    db.ConnectMain(p);
-    DialogHook::activate();
-    SetPreviewsHidden(true);
+    reportfixture::ConnectSecondDesk(db, "KAVREL_T71_DB", QStringLiteral("kavrel-t71desk"));
     LoginSession.OperatorId = 1;
     LoginSession.OperatorName = "演示收费员";
     LoginSession.HospitalShortName = "示范一院";
@@ -825,35 +799,7 @@ TEST(WorkloadSecondDesk, Child) {
 // dialog is up and its statement waits for the lock, calls `act` (which ends the lock). A bounded
 // wait lets the run go (and the test fail) when the moment never comes. Returns whether `act` ran.
 bool RunWhileWorkRowsLocked(TfrmMZSF_YSGZL0_TJ0000& w, DbConnection& locker, const std::function<void()>& act) {
-    locker.begin();
-    locker.execute("LOCK TABLE BM_GHKSTJ IN EXCLUSIVE MODE", {}, false);
-    const int reportPid = dm().ReportConnection(true).backendPid();
-    bool acted = false, gaveUp = false;
-    QElapsedTimer bound;
-    bound.start();
-    QTimer watch;
-    watch.setInterval(10);
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (bound.elapsed() > 120000 && locker.inTransaction()) {
-            gaveUp = true;
-            locker.rollback();
-            return;
-        }
-        if (acted) return;
-        bool shown = false;
-        for (QWidget* top : QApplication::topLevelWidgets())
-            shown = shown || (top->objectName() == "frmRunProgress" && top->isVisible());
-        if (!shown || q(QString("select count(*) from pg_stat_activity where pid = %1 and wait_event_type = 'Lock'").arg(reportPid)) != "1")
-            return;
-        acted = true;
-        act();
-    });
-    watch.start();
-    w.BtnQuery->click();
-    watch.stop();
-    EXPECT_FALSE(gaveUp) << "the run ended only when the lock went";
-    if (locker.inTransaction()) locker.rollback();
-    return acted;
+    return reportfixture::RunWhileTableLocked(w.BtnQuery, locker, "BM_GHKSTJ", [&](QDialog*) { act(); });
 }
 
 // Two workstations count the registrations by doctor at once (both runs held at the work table,
@@ -865,36 +811,13 @@ TEST_F(Workload, TwoWorkstationsCountRegistrationsByDoctorAtOnce) {
     const QString bare = BareRegistrationTotals();
     DbConnection locker("t71-locker", DbConnection::Mode::AutoCommit);
     locker.open(testdb::params());
-    QTemporaryDir tmp;
-    const QString out = tmp.path() + "/desk2.txt";
-    QProcess desk2;
-    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-    e.insert("KAVREL_T71_OUT", out);
-    e.insert("KAVREL_T71_DB", testdb::params().database);
-    desk2.setProcessEnvironment(e);
-    desk2.setProcessChannelMode(QProcess::MergedChannels);
-    const QString waiting = "select count(*) from pg_stat_activity where application_name like 'kavrel-t71desk%'"
-                            " and wait_event_type = 'Lock'";
+    reportfixture::SecondDesk desk2("T71", "WorkloadSecondDesk.Child");
     ASSERT_TRUE(RunWhileWorkRowsLocked(w, locker, [&] {
         // this desk waits at the work table; the second one starts and waits there too, then the lock goes
-        desk2.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=WorkloadSecondDesk.Child"});
-        QElapsedTimer t;
-        t.start();
-        while (q(waiting) != "1" && t.elapsed() < 120000 && desk2.state() != QProcess::NotRunning) QThread::msleep(10);
-        EXPECT_EQ(q(waiting), "1") << "the second desk's run never met the lock: " << desk2.readAll().toStdString();
-        locker.rollback();
+        desk2.StartAndMeetTheLock(locker);
     }));
-    if (desk2.state() != QProcess::NotRunning) {
-        ASSERT_TRUE(desk2.waitForFinished(120000));
-    }
-    const QString output = QString::fromUtf8(desk2.readAll());
-    EXPECT_EQ(desk2.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(desk2.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(DialogHook::shown().isEmpty()) << ShownBoxes().toStdString();
-    QFile f(out);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << output.toStdString();
-    const QStringList seen = QString::fromUtf8(f.readAll()).split(u'|');
-    ASSERT_EQ(seen.size(), 4) << output.toStdString();
+    QStringList seen;
+    ASSERT_NO_FATAL_FAILURE(desk2.Finish(seen, 4));
     EXPECT_EQ(seen[3], "") << "the second desk was shown a box";
     EXPECT_EQ(RegistrationTotals(w), bare);
     EXPECT_EQ(seen[1] + "|" + seen[2], bare);

@@ -16,8 +16,6 @@ namespace {
 // A name asked for that is neither registered, in the main menu's catalogue, nor here is a
 // mismatch: the window (or routine) asked for can never be found.
 const QSet<QString> kWindowsToCome = {
-    "TFRMYJ_XMSQ",                   // medical-technology order entry for the fee desk
-    "TFRMYJ_XMWH",                   // medical-technology order change for the fee desk
 };
 
 struct Asked {

@@ -24,7 +24,8 @@
 //                settlements.txt under a new serial), its amounts and balance read from the
 //                datasets "settleinfo" and "acctinfo"; the withdrawal of an ordinary settlement
 //     [settle]   fund_pct=60, acct_pct=20, delta=0 (fen added to the total answered), zero=1,
-//                bad_amount=1 (an amount that is no number)
+//                bad_amount=1 (an amount that is no number), no_account=1 (the person has no
+//                account: its amount and the balance answered blank)
 //     [fail] once=1: the failure happens once (failed.txt remembers it)
 //   settlements.txt  the settlements made so far: serial|patient|subscheme|total|items
 //   hg-sim.log       the journal: one line per call with its arguments and its result; the
@@ -320,7 +321,8 @@ int runFeeSettlement(Obj& o, const simkit::Scenario& sc) {
                  ";his_item_name=" + col("his_item_name") + ";serial_apply=" + col("serial_apply") + ";serial_fee=" + std::to_string(++k);
     }
     const long long fund = total * sc.number("settle", "fund_pct", 60) / 100;
-    const long long acct = total * sc.number("settle", "acct_pct", 20) / 100;
+    const bool noAccount = sc.number("settle", "no_account", 0) == 1;
+    const long long acct = noAccount ? 0 : total * sc.number("settle", "acct_pct", 20) / 100;
     long long cash = total - fund - acct;
     if (sc.number("settle", "zero", 0) == 1) {
         cash = 0;
@@ -343,11 +345,11 @@ int runFeeSettlement(Obj& o, const simkit::Scenario& sc) {
     const std::string bad = sc.number("settle", "bad_amount", 0) == 1 ? "12,5" : std::string();
     o.sets["settleinfo"] = {
         {{"fund_type", "001"}, {"fund_name", "统筹基金"}, {"real_pay", bad.empty() ? money(zero ? 0 : fund) : bad}, {"serial_no", serial}},
-        {{"fund_type", "003"}, {"fund_name", "个人账户"}, {"real_pay", money(zero ? 0 : acct)}, {"serial_no", serial}},
+        {{"fund_type", "003"}, {"fund_name", "个人账户"}, {"real_pay", noAccount ? std::string() : money(zero ? 0 : acct)}, {"serial_no", serial}},
         {{"fund_type", "999"}, {"fund_name", "现金"}, {"real_pay", money(cash)}, {"serial_no", serial}}};
     long long balance = 0;
     cents(o.cols["last_balance"].empty() ? "0" : o.cols["last_balance"], balance);
-    o.sets["acctinfo"] = {{{"last_balance", money(balance - (zero ? 0 : acct))}}};
+    o.sets["acctinfo"] = {{{"last_balance", noAccount ? std::string() : money(balance - (zero ? 0 : acct))}}};
     if (final)
         std::ofstream(folder() + "settlements.txt", std::ios::app)
             << serial << "|" << o.cols["indi_id"] << "|" << sub << "|" << money(zero ? 0 : total + sc.number("settle", "delta", 0)) << "|"

@@ -15,6 +15,11 @@
 //     [f<no>.<id>]                 before that, when the parameter GMSFHM is id (a person's own)
 //     [journal] off=1              no journal (timings)
 //   A hand-over (2201) the scenario gives no JJYWH gets one of its own.
+//   The monthly hand-overs are kept per number in the ledger: 2201 books "handover JJYWH TJLB
+//   TJJZRQ", 2204 "cancelled-handover JJYWH"; 8410 of a number it does not hold, and 8410 or 2204
+//   of one it holds cancelled, are refused. Their answers come from [f<no>.<JJYWH>.<BBLB>] or
+//   [f<no>.<JJYWH>] when the scenario has one for the number, else as above; 4006 from
+//   [f4006.<JZJLH>] the same way.
 //   A submission (2018) the scenario gives no JSYWH gets one of its own; ZYZJE, when not given, is
 //   the sum of the item rows' JE plus [f2018] offset= (yuan, may be negative), SBZFJE that total
 //   times [f2018] fundratio= (default 0.6), in fen. Every settled 2018 is kept on file until a
@@ -29,8 +34,10 @@
 //                     "cancelled-registration JZJLH" (2003). Without a value in the scenario, 2001
 //                     answers a new JZJLH, 5001 and 2004 a new JSYWH; ZYZJE is the visit's uploaded
 //                     JE (5001) or the YBJS row's FYZE (2004) plus [f<no>] offset=, SBZFJE that
-//                     times fundratio= (default 0.6). With [ledger] known=1, 5002, 2006, 5001 and
-//                     2004 for a visit record not registered (or cancelled) are refused.
+//                     times fundratio= (default 0.6). With [ledger] known=1, 5002, 2006, 5001,
+//                     2004, 2010, 2005 and 2003 for a visit record not registered (or cancelled)
+//                     are refused. The settlements of 5001 and 2004 go on file too, so
+//                     [f2005] known=1 knows them.
 #include "platform/hnhisbridge/hnhisbridge_api.h"
 #include "platform/simkit/bridgesim.h"
 
@@ -126,9 +133,29 @@ std::string personSection(const Instance& in) {
     return std::string();
 }
 
+// ---- The monthly hand-overs and the settlement question ----------------------------------------
+
+bool handoverCall(const std::string& f) { return f == "8410" || f == "2205" || f == "2204"; }
+
+// A hand-over's or a settlement's own answer: [f<no>.<JJYWH>.<BBLB>], [f<no>.<JJYWH>] or
+// [f4006.<JZJLH>] when the scenario has it; empty otherwise.
+std::string handoverSection(const Instance& in) {
+    const std::string f = in.funcno, common = "f" + f;
+    std::string no, kind;
+    for (size_t k = 1; k < in.params.size() && k < in.names.size(); ++k) {
+        const std::string n = simkit::Lower(in.names[k]);
+        if ((n == "jjywh" && handoverCall(f)) || (n == "jzjlh" && f == "4006")) no = in.params[k];
+        if (n == "bblb") kind = in.params[k];
+    }
+    if (no.empty()) return {};
+    if (!kind.empty() && in.sc.hasSection(common + "." + no + "." + kind)) return common + "." + no + "." + kind;
+    return in.sc.hasSection(common + "." + no) ? common + "." + no : std::string();
+}
+
 // [f<no>.<v>], where v is the last parameter's value, answers instead of [f<no>] when present
 // (the hand-over's 2205 asks for the summary with 1 and the detail with 2).
 std::string section(const Instance& in) {
+    if (const std::string own = handoverSection(in); !own.empty()) return own;
     if (const std::string own = personSection(in); !own.empty()) return own;
     const std::string plain = "f" + in.funcno;
     if (in.params.size() > 1 && in.sc.hasSection(plain + "." + in.params.back())) return plain + "." + in.params.back();
@@ -179,17 +206,55 @@ bool registered(const std::string& jzjlh) {
     return on;
 }
 
+// With [ledger] known=1 the check and disease exchange's calls after the registration (and its
+// withdrawal) name a visit record the scheme holds; false (with the message) when not.
+bool ledgerKnows(Instance& in) {
+    static const char* const after[] = {"5002", "2006", "5001", "2004", "2010", "2005", "2003"};
+    if (in.sc.number("ledger", "known", 0) != 1) return true;
+    bool checked = false;
+    for (const char* f : after) checked = checked || in.funcno == f;
+    const std::string jzjlh = named(in, "JZJLH");
+    if (!checked || (!jzjlh.empty() && registered(jzjlh))) return true;
+    in.message = "就医登记号" + jzjlh + "不存在或已取消";
+    return false;
+}
+
+// "held", "cancelled" or "" for a hand-over number the ledger has never made.
+std::string handoverState(const std::string& no) {
+    std::string state;
+    for (const auto& w : ledger()) {
+        if (w.size() >= 2 && w[0] == "handover" && w[1] == no) state = "held";
+        if (w.size() >= 2 && w[0] == "cancelled-handover" && w[1] == no) state = "cancelled";
+    }
+    return state;
+}
+
+// The hand-over calls: 2201 books the number it answers, 2204 its cancel; a cancelled number is
+// refused, and so is 8410 of a number the scheme never made (unless the scenario answers for it).
+bool handoverExchange(Instance& in, const std::string& number) {
+    const std::string f = in.funcno;
+    if (f == "2201") {
+        const std::string day = named(in, "TJJZRQ"), kind = named(in, "TJLB");
+        book("handover " + (number.empty() ? std::string("-") : number) + " " + (kind.empty() ? std::string("-") : kind) + " " +
+             (day.empty() ? std::string("-") : day));
+        return true;
+    }
+    if (f != "8410" && f != "2204") return true;
+    const std::string no = named(in, "JJYWH"), state = handoverState(no);
+    if (no.empty()) return true;  // another layout of the function: answered as scripted
+    if (state == "cancelled" || (f == "8410" && state.empty() && handoverSection(in).empty())) {
+        in.message = "交接业务号" + no + (state == "cancelled" ? "已取消" : "不存在");
+        return false;
+    }
+    if (f == "2204") book("cancelled-handover " + no);
+    return true;
+}
+
 // The check and disease exchange: what the scheme books of a successful call, the answers it
-// makes up; false (with the message) when it refuses the call.
-bool exchange(Instance& in) {
+// makes up.
+void exchange(Instance& in) {
     const std::string f = in.funcno, sec = section(in);
     const std::string jzjlh = named(in, "JZJLH");
-    if ((f == "5002" || f == "2006" || f == "5001" || f == "2004") && in.sc.number("ledger", "known", 0) == 1) {
-        if (jzjlh.empty() || !registered(jzjlh)) {
-            in.message = "就医登记号" + jzjlh + "不存在或已取消";
-            return false;
-        }
-    }
     if (f == "2001") {
         const std::string no = in.sc.has(sec, "JZJLH") ? in.sc.text(sec, "JZJLH") : "PYJZ" + std::to_string(100001 + countOf("registered"));
         in.made["JZJLH"] = no;
@@ -211,8 +276,10 @@ bool exchange(Instance& in) {
         in.made["JSYWH"] = "PYJS" + std::to_string(200001 + countOf("settled"));
         in.made["ZYZJE"] = fenText(total);
         in.made["SBZFJE"] = fenText(std::llround(static_cast<double>(total) * ratio));
-        book("settled " + jzjlh + " " + in.sc.text(sec, "JSYWH", in.made["JSYWH"]) + " " + in.sc.text(sec, "ZYZJE", in.made["ZYZJE"]) +
-             " " + in.sc.text(sec, "SBZFJE", in.made["SBZFJE"]));
+        const std::string jsywh = in.sc.text(sec, "JSYWH", in.made["JSYWH"]), zyzje = in.sc.text(sec, "ZYZJE", in.made["ZYZJE"]);
+        book("settled " + jzjlh + " " + jsywh + " " + zyzje + " " + in.sc.text(sec, "SBZFJE", in.made["SBZFJE"]));
+        // on file for 2005 as the limited items' settlements are
+        if (!jsywh.empty()) keepSettlement(jsywh, jzjlh, zyzje);
     } else if (f == "2010") {
         book("cancelled-items " + jzjlh);
     } else if (f == "2005") {
@@ -221,7 +288,6 @@ bool exchange(Instance& in) {
     } else if (f == "2003") {
         book("cancelled-registration " + jzjlh);
     }
-    return true;
 }
 
 }  // namespace
@@ -311,6 +377,8 @@ HNHIS_EXPORT int RunInstance(int h) {
     int r = in->sc.number(section(*in), "run", 1);
     r = bridgesim::Step(in->sc, "run", r);
     in->message = r == 1 ? in->sc.text(section(*in), "msg", "交易成功") : bridgesim::FailMessage(in->sc, "RunInstance");
+    // a refused call changes nothing on file
+    if (r == 1 && !ledgerKnows(*in)) r = 0;
     if (r == 1 && in->funcno == "2018") {
         const std::string sec = section(*in);
         const long long n = static_cast<long long>(settlements().size()) + 1;
@@ -345,7 +413,8 @@ HNHIS_EXPORT int RunInstance(int h) {
             in->message = "结算业务号" + jsywh + "不存在";
         }
     }
-    if (r == 1 && !exchange(*in)) r = 0;
+    if (r == 1) exchange(*in);
+    if (r == 1 && !handoverExchange(*in, in->sc.text(section(*in), "JJYWH", in->made["JJYWH"]))) r = 0;
     journal("RunInstance " + std::to_string(h) + " FUNCNO=" + in->funcno + " rows=" + std::to_string(in->rows) + " -> " +
             std::to_string(r));
     return r;
