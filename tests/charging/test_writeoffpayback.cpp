@@ -66,6 +66,35 @@ void wpbReset() {
         "update YJ_YWJJ00 set CXSL00 = 0 where YJDJH0 = 938701;");
 }
 
+// The refund desk of one demo visit, loaded.
+void wpbLoad(TRefundDesk& desk, qint64 patient, const QString& visit) {
+    desk.P = LoadRefundParameters();
+    desk.VisitNo = visit;
+    desk.InsuranceRegNo = QStringLiteral("0");
+    TRefundMessage m;
+    desk.LoadPatient(patient, m);
+}
+
+// The approval prompt of the refund, confirmed as it stands.
+void wpbConfirmPrompt() {
+    DialogHook::pushDriver([](QWidget* d) {
+        auto* p = qobject_cast<TfrmZYSF_YJJTK0_TKSH00_REG000*>(d);
+        ASSERT_NE(p, nullptr);
+        QTest::mouseClick(p->BtnConfirm, Qt::LeftButton);
+    });
+}
+
+TRefundForm wpbForm(const QString& name, const QString& sex, const QString& visit) {
+    TRefundForm f;
+    f.Name = name;
+    f.Sex = sex;
+    f.FeeClass = QStringLiteral("1");
+    f.FeeClassName = QStringLiteral("自费");
+    f.VisitNo = visit;
+    f.AccountCategory = QStringLiteral("0");
+    return f;
+}
+
 }  // namespace
 
 class WriteOffPayback : public DbTest {
@@ -115,9 +144,11 @@ TEST_F(WriteOffPayback, EachReversalGoesBackToItsMethodOnce) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.wallet ? "电子钱包" : c.name);
         wpbReset();
-        testdb::exec(QStringLiteral("update XT_XTCS00 set VALUE0 = '%1' where NAME00 = 'SF_SFQYDZQB'").arg(c.wallet ? 1 : 0));
-        LoadedParameters.SF_SFQYDZQB = c.wallet ? QStringLiteral("1") : QStringLiteral("0");
-        if (c.wallet) testdb::exec("update SF_BRJFB0 set ZFFS00 = 18, ZFFSMC = '电子钱包' where DJH000 = 938201");
+        if (c.wallet) {
+            testdb::exec("update XT_XTCS00 set VALUE0 = '1' where NAME00 = 'SF_SFQYDZQB';"
+                         "update SF_BRJFB0 set ZFFS00 = 18, ZFFSMC = '电子钱包' where DJH000 = 938201");
+            LoadedParameters.SF_SFQYDZQB = QStringLiteral("1");
+        }
         const qint64 settlement = 938200 + c.patient - 9380;
         const QString visit = QStringLiteral("00000000%1").arg(c.patient);
         TWriteOffDesk::ReversePrescription(TWriteOffDesk::PaddedNo(c.prescription), QStringLiteral("%1*").arg(938500 + c.patient - 9380));
@@ -126,11 +157,7 @@ TEST_F(WriteOffPayback, EachReversalGoesBackToItsMethodOnce) {
         cache_.append({QStringLiteral("SF_XJJZSFSYYJJ"), c.prepayment ? QStringLiteral("Y") : QStringLiteral("N")});
 
         TRefundDesk desk;
-        desk.P = LoadRefundParameters();
-        desk.VisitNo = visit;
-        desk.InsuranceRegNo = QStringLiteral("0");
-        TRefundMessage m;
-        ASSERT_TRUE(desk.LoadPatient(c.patient, m)) << m.Text.toStdString();
+        wpbLoad(desk, c.patient, visit);
         ASSERT_EQ(desk.Prescriptions.Rows.size(), 1) << "the reversal waits for the refund";
         desk.Prescriptions.Current = 0;
         const TRefundMessage approved = desk.ApproveSelected(0);
@@ -138,11 +165,7 @@ TEST_F(WriteOffPayback, EachReversalGoesBackToItsMethodOnce) {
         dm().DBHis.commit();
 
         DialogHook::clear();
-        DialogHook::pushDriver([](QWidget* d) {
-            auto* p = qobject_cast<TfrmZYSF_YJJTK0_TKSH00_REG000*>(d);
-            ASSERT_NE(p, nullptr);
-            QTest::mouseClick(p->BtnConfirm, Qt::LeftButton);
-        });
+        wpbConfirmPrompt();
         if (c.dialog)
             DialogHook::pushDriver([](QWidget* d) {
                 auto* dlg = qobject_cast<TfrmMZSF_CASHZF*>(d);
@@ -155,13 +178,7 @@ TEST_F(WriteOffPayback, EachReversalGoesBackToItsMethodOnce) {
                     dlg->done(QDialog::Rejected);
                 }
             });
-        TRefundForm f;
-        f.Name = QString::fromUtf8(c.name);
-        f.Sex = QStringLiteral("女");
-        f.FeeClass = QStringLiteral("1");
-        f.FeeClassName = QStringLiteral("自费");
-        f.VisitNo = visit;
-        f.AccountCategory = QStringLiteral("0");
+        const TRefundForm f = wpbForm(QString::fromUtf8(c.name), QStringLiteral("女"), visit);
         TRefundTransaction refund(desk, f, LoadRefundSettleParameters());
         EXPECT_EQ(refund.Run(), TRefundOutcome::Refunded);
         EXPECT_EQ(wpb(QStringLiteral(
@@ -189,11 +206,7 @@ TEST_F(WriteOffPayback, EachReversalGoesBackToItsMethodOnce) {
         EXPECT_EQ(wpb(QStringLiteral("select count(*) from YF_MZCF00 where BCCFH0 = %1 and DJH000 <> 0").arg(c.prescription)), "1");
         // and the refund window no longer offers it
         TRefundDesk again;
-        again.P = desk.P;
-        again.VisitNo = visit;
-        again.InsuranceRegNo = QStringLiteral("0");
-        TRefundMessage none;
-        again.LoadPatient(c.patient, none);
+        wpbLoad(again, c.patient, visit);
         EXPECT_TRUE(again.Prescriptions.Rows.isEmpty()) << "a reversal paid back is listed again";
         if (c.wallet) {
             // journalled for the wallet, or kept open until it is
@@ -208,22 +221,19 @@ TEST_F(WriteOffPayback, EachReversalGoesBackToItsMethodOnce) {
 // 医冲销's order 938701 (血常规 x3, 47.40 settled in cash): two written off, paid back in cash for
 // the reversal's own lines, once; the order's settlement and the money invariants hold.
 TEST_F(WriteOffPayback, AnOrderWriteOffIsPaidBackOnce) {
+    ASSERT_EQ(wpb("select concat(count(*), ':', (select string_agg(CXSL00::text, ',') from YJ_YWJJ00 where YJDJH0 = 938701),"
+                  " ':', (select SFDJH0 from YJ_YW0000 where YJDJH0 = 938701)) from YJ_YW0000 where CXDJH0 = 938701"),
+              "0:0.0000,0.0000:938104")
+        << "the demo order as loaded";
     TWriteOffDesk::WriteOffOrder(938701, Quantity::of(2), false);
-    const QString reversal = wpb("select YJDJH0 from YJ_YW0000 where CXDJH0 = 938701");
+    const QString reversal = wpb("select string_agg(YJDJH0::text, ',') from YJ_YW0000 where CXDJH0 = 938701");
     const QString owed = wpb(QStringLiteral("select (-sum(round(XMDJ00 * XMSL00, 2)))::numeric(14, 2)::text from YJ_YWMX00 where YJDJH0 = %1").arg(reversal));
     ASSERT_EQ(owed, "31.60") << "two of three of 47.40";
     LoadedParameters.SF_TKAZFFS = QString();
     cache_.append({QStringLiteral("SF_XJJZSFSYYJJ"), QStringLiteral("N")});
     const QString visit = QStringLiteral("000000009384");
-    auto loaded = [&](TRefundDesk& desk) {
-        desk.P = LoadRefundParameters();
-        desk.VisitNo = visit;
-        desk.InsuranceRegNo = QStringLiteral("0");
-        TRefundMessage m;
-        desk.LoadPatient(9384, m);
-    };
     TRefundDesk desk;
-    loaded(desk);
+    wpbLoad(desk, 9384, visit);
     ASSERT_EQ(desk.Orders.Rows.size(), 1) << "the reversal waits for the refund";
     EXPECT_EQ(desk.Orders.Rows[0].value("YJDJH0").toString(), reversal);
     desk.Orders.Current = 0;
@@ -231,19 +241,8 @@ TEST_F(WriteOffPayback, AnOrderWriteOffIsPaidBackOnce) {
     ASSERT_TRUE(approved.IsEmpty()) << approved.Text.toStdString();
     dm().DBHis.commit();
     DialogHook::clear();
-    DialogHook::pushDriver([](QWidget* d) {
-        auto* p = qobject_cast<TfrmZYSF_YJJTK0_TKSH00_REG000*>(d);
-        ASSERT_NE(p, nullptr);
-        QTest::mouseClick(p->BtnConfirm, Qt::LeftButton);
-    });
-    TRefundForm f;
-    f.Name = QStringLiteral("医冲销");
-    f.Sex = QStringLiteral("男");
-    f.FeeClass = QStringLiteral("1");
-    f.FeeClassName = QStringLiteral("自费");
-    f.VisitNo = visit;
-    f.AccountCategory = QStringLiteral("0");
-    TRefundTransaction refund(desk, f, LoadRefundSettleParameters());
+    wpbConfirmPrompt();
+    TRefundTransaction refund(desk, wpbForm(QStringLiteral("医冲销"), QStringLiteral("男"), visit), LoadRefundSettleParameters());
     EXPECT_EQ(refund.Run(), TRefundOutcome::Refunded);
     EXPECT_EQ(wpb("select concat_ws(';',"
                   " (select string_agg(concat(JZLX00, ':', HJJE00), ',' order by JZDH00) from SF_JZB000 where CXJZDH = 938204),"
@@ -259,7 +258,7 @@ TEST_F(WriteOffPayback, AnOrderWriteOffIsPaidBackOnce) {
     EXPECT_NE(wpb(QStringLiteral("select SFDJH0 from YJ_YW0000 where YJDJH0 = %1").arg(reversal)), "0") << "on the refund's document";
     // no second payback, and the paid-back write-off is no longer undone
     TRefundDesk again;
-    loaded(again);
+    wpbLoad(again, 9384, visit);
     EXPECT_TRUE(again.Orders.Rows.isEmpty());
     EXPECT_THROW(TWriteOffDesk::UndoOrderWriteOff(reversal.toLongLong()), EDatabaseError);
 }
