@@ -213,7 +213,7 @@ QString TRefundDesk::prescriptionsSql(bool visits) const {
     sql += QString::fromLatin1(kRrServingInvoice);
     sql += QStringLiteral(
         " left join BM_BRXXB0 P on P.BRID00 = B.BRID00"
-        " where A.CFZT00 in ('0', '5') and B.BRID00 = :b and B.JZDH00 <> 0"
+        " where A.CFZT00 in ('0', '5') and coalesce(A.DJH000, 0) = 0 and B.BRID00 = :b and B.JZDH00 <> 0"
         " and not (A.CFLSH0 = any(string_to_array(:donep, ',')::numeric[]))");
     if (visits) sql += QStringLiteral(" and A.GHH000 = any(cast(:visits as varchar[]))");
     if (P.SF_SFTKZDSP == QLatin1String("Y")) {

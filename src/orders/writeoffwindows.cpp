@@ -675,7 +675,8 @@ void TfrmYJ_Xmcx::writeOffPrescription(const QVariantMap& row) {
         ShowDetailMessage(QStringLiteral("冲销时出错"), e.message(), e.message());
         return;
     }
-    if (AskYesNo(QStringLiteral("项目冲销成功,[是][否]打印冲销单？"), QStringLiteral("打印确认")))
+    // the prescription's box has always had this caption
+    if (AskYesNo(QStringLiteral("项目冲销成功,[是][否]打印冲销单？"), QStringLiteral("打印确认[")))
         PrintWriteOffSlip(woField(row, "GHH000"), DocumentNo.trimmed());
     reposition(gridOpen, open_, DocumentNo.trimmed());
 }
@@ -838,10 +839,9 @@ void TfrmYJ_Xmcx::DeclarationClick() {
     const QList<QVariantMap> rows = TWriteOffDesk::DeclarationRows(nos, dtpFrom->date(), dtpTo->date());
     const QString file = QStringLiteral("项目执行遗失声明单.fr3");
     RunSwitchedDocument(LoginIniSettings.OtherPrinter, [&] {
-        ReportDocument design = DeclarationDefaultTemplate();
-        // a site's own design replaces the built-in one
-        if (QFile::exists(PrintTemplateFolder() + QLatin1Char('/') + file) &&
-            !LoadTemplateDocument(file, QStringLiteral("项目执行遗失声明单.fr3 打印模板不存在，请和管理员联系！"), design))
+        // the shipped file (made from DeclarationDefaultTemplate) or a site's own; none: told, nothing printed
+        ReportDocument design;
+        if (!LoadTemplateDocument(file, QStringLiteral("项目执行遗失声明单.fr3 打印模板不存在，请和管理员联系！"), design))
             return;
         ReportDocument out;
         out.title = design.title;

@@ -13,6 +13,7 @@
 #include "foundation/session.h"
 #include "foundation/ui/messages.h"
 #include "foundation/userpassword.h"
+#include "orders/writeoff.h"
 #include "shell/mainwindow.h"
 #include "shell/windowregistry.h"
 #include "menusession.h"
@@ -252,6 +253,26 @@ TEST_F(Correction, ACorrectionReversesItsRowsOnceAndTheAccountOwesLess) {
     EXPECT_TRUE(lists.Orders.isEmpty());
     ASSERT_EQ(lists.FeeLines.size(), 1);
     EXPECT_EQ(lists.FeeLines.first().value("MXID00").toString(), "9491505");
+}
+
+// A write-off of a charged prescription whose document is not settled yet leaves the reversal the
+// correction window takes: listed, corrected once, the account owes less by its amount.
+TEST_F(Correction, AWriteOffOfAnUnsettledChargeIsCorrected) {
+    // 9491101 without the pharmacy's reversals, as the write-off window finds it
+    testdb::exec("delete from YF_MZCFMX where CFLSH0 in (9491102, 9491103); delete from YF_MZCF00 where CFLSH0 in (9491102, 9491103)");
+    const QString no = TWriteOffDesk::PaddedNo("9491101");
+    const QString reversal = TWriteOffDesk::ReversePrescription(no, TWriteOffDesk::PrescriptionLineIds(no));
+    const TCorrectionLists lists = TFeeCorrection::Load(9491, {"000000009491"});
+    ASSERT_EQ(lists.Prescriptions.size(), 1);
+    EXPECT_EQ(lists.Prescriptions.first().value("CFLSH0").toString().trimmed(), reversal);
+    TCorrectionRequest r{TCorrectionPage::Prescriptions, {{"BCCFH0", "9491101"}}, 9491, "孙更正", "女", "演示审核员", "病人挂床"};
+    const TCorrectionOutcome out = TFeeCorrection::Correct(r);
+    ASSERT_TRUE(out.Corrected) << out.Message.toStdString();
+    EXPECT_EQ(q(QStringLiteral("select HJJE00::text from SF_FYGZJL where GZLX00 = '%1'").arg(int(TCorrectionPage::Prescriptions))),
+              "-43.60");
+    EXPECT_EQ(owed(), "48.00") << "91.60 less the two lines, 25.00 and 18.60";
+    EXPECT_FALSE(TFeeCorrection::Correct(r).Corrected);
+    EXPECT_TRUE(TFeeCorrection::Load(9491, {"000000009491"}).Prescriptions.isEmpty());
 }
 
 TEST_F(Correction, TheListsKeepToThePatientAndToUnsettledDocuments) {

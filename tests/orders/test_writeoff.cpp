@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTableWidget>
 #include <QTest>
 
@@ -277,6 +278,10 @@ TEST_F(WriteOff, TheWindowWritesOffUnderAnApprover) {
     QTest::mouseClick(w->btnWriteOff, Qt::LeftButton);
     EXPECT_TRUE(ShownBoxes().contains("密码错误!")) << ShownBoxes().toStdString();
     EXPECT_TRUE(ShownBoxes().contains("项目冲销成功,[是][否]打印冲销单？")) << ShownBoxes().toStdString();
+    bool captioned = false;
+    for (const DialogHook::Shown& b : DialogHook::shown())
+        captioned = captioned || (b.text == "项目冲销成功,[是][否]打印冲销单？" && b.title == "打印确认[");
+    EXPECT_TRUE(captioned) << "the prescription's print question keeps its caption";
     EXPECT_EQ(scalar("select count(*) from YF_MZCF00 where BCCFH0 = 938401"), "1");
     EXPECT_TRUE(w->OpenRows().isEmpty());
 
@@ -392,7 +397,7 @@ TEST_F(WriteOff, TheSlipPrintsTheWriteOffOnTheDemoTemplate) {
     EXPECT_TRUE(texts.contains(reversal)) << texts.join(' ').toStdString();
     EXPECT_TRUE(texts.contains("-25.00")) << texts.join(' ').toStdString();
     if (qEnvironmentVariableIsSet("KAVREL_PRINT_OUT"))
-        g_woSlip.pageImage(0, 100).save(qEnvironmentVariable("KAVREL_PRINT_OUT") + "/writeoff-slip.png");
+        g_woSlip.writePdf(qEnvironmentVariable("KAVREL_PRINT_OUT") + "/writeoff-slip.pdf");
     // a template id that names none: nothing shown
     g_woSlip = ReportDocument();
     cache = Tparameter();
@@ -430,8 +435,6 @@ TEST_F(WriteOff, APricedItemIsWrittenOffUnderTheApprover) {
     EXPECT_EQ(scalar("select string_agg(CXSL00::text, ',' order by ID0000) from YJ_YWJJ00 where YJDJH0 = 938701"), "0.0000,1.0000");
 }
 
-// The lost-execution declaration prints the selected rows on the built-in design; no selection,
-// nothing.
 TEST_F(WriteOff, ADoubleClickNarrowsTheListByTheClickedColumn) {
     auto* w = new TfrmYJ_Xmcx;
     QApplication::processEvents();
@@ -475,7 +478,15 @@ TEST_F(WriteOff, ADoubleClickNarrowsTheListByTheClickedColumn) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// The lost-execution declaration prints the selected rows on the shipped "项目执行遗失声明单.fr3"
+// (made from the window's own design); no selection, nothing; no file, told and nothing printed.
 TEST_F(WriteOff, TheDeclarationPrintsTheSelectedRows) {
+    const QString shipped = QStringLiteral(KAVREL_SOURCE_TEMPLATES "/项目执行遗失声明单.fr3");
+    if (qEnvironmentVariableIsSet("KAVREL_WRITE_TEMPLATES")) { ASSERT_TRUE(TfrmYJ_Xmcx::DeclarationDefaultTemplate().save(shipped)); }
+    ReportDocument file;
+    ASSERT_TRUE(file.load(shipped));
+    EXPECT_EQ(file.pages.first().ops.size(), TfrmYJ_Xmcx::DeclarationDefaultTemplate().pages.first().ops.size());
+    SetPrintTemplateFolder(QStringLiteral(KAVREL_SOURCE_TEMPLATES));
     QList<ReportDocument> out;
     SetTemplateOutputHook([&](const ReportDocument& d) { out << d; });
     SetPreviewsHidden(true);
@@ -490,10 +501,22 @@ TEST_F(WriteOff, TheDeclarationPrintsTheSelectedRows) {
     w->DeclarationClick();
     ASSERT_EQ(out.size(), 1);
     const QStringList texts = woPageTexts(out[0]);
-    for (const char* t : {"项目执行单遗失声明单", "医冲销", "血常规", "内科门诊", "陈医生", "医技科室负责人：", "收费员："})
-        EXPECT_TRUE(texts.contains(QString::fromUtf8(t))) << t << " in " << texts.join(' ').toStdString();
+    const QString day = scalar("select KDRQ00 from vw_SF_YJXMCX where trim(CFLSH0) = '938701' and CFBZ00 = '2'");
+    const QString date = day.left(4) + "年" + day.mid(4, 2) + "月" + day.mid(6, 2) + "日";
+    for (const QString& t : {QStringLiteral("项目执行单遗失声明单"), QStringLiteral("医冲销"), QStringLiteral("血常规"),
+                             QStringLiteral("内科门诊"), QStringLiteral("陈医生"), QStringLiteral("医技科室负责人："),
+                             QStringLiteral("收费员："), date})
+        EXPECT_TRUE(texts.contains(t)) << t.toStdString() << " in " << texts.join(' ').toStdString();
     if (qEnvironmentVariableIsSet("KAVREL_PRINT_OUT"))
-        out[0].pageImage(0, 100).save(qEnvironmentVariable("KAVREL_PRINT_OUT") + "/writeoff-declaration.png");
+        out[0].writePdf(qEnvironmentVariable("KAVREL_PRINT_OUT") + "/writeoff-declaration.pdf");
+    // the file gone: the message, no page
+    QTemporaryDir empty;
+    SetPrintTemplateFolder(empty.path());
+    out.clear();
+    w->DeclarationClick();
+    EXPECT_TRUE(out.isEmpty());
+    EXPECT_TRUE(ShownBoxes().contains("项目执行遗失声明单.fr3 打印模板不存在，请和管理员联系！")) << ShownBoxes().toStdString();
+    SetPrintTemplateFolder(QString());
     SetTemplateOutputHook({});
     SetPreviewsHidden(false);
     w->close();
