@@ -35,6 +35,4 @@ begin
                     PMXXM00 => '[{"zlxmid": 83111}, {"zlxmid": 83112}, {"zlxmid": 83113}]');
     call SP_YJ_YWJJ00(v_blood, 1);
     update YJ_YW0000 set KDRQ00 = to_char(current_date - 3, 'YYYYMMDD') where YJDJH0 = v_blood;
-    -- written at the fee desk: the maintenance window may delete them
-    update YJ_YW0000 set yjlrbz = 'Y' where BRID00 = 83011;
 end $$;

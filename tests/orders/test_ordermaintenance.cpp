@@ -62,8 +62,6 @@ protected:
         old_ = add(83801, 83104, {83104});
         testdb::exec(QString("update YJ_YW0000 set KDRQ00 = to_char(current_date - 30, 'YYYYMMDD') where YJDJH0 = %1").arg(old_));
         card_ = add(83802, 83101, {83101});
-        // written at this desk (the maintenance window deletes only those)
-        testdb::exec("update YJ_YW0000 set yjlrbz = 'Y' where BRID00 in (83801, 83802)");
     }
     void TearDown() override {
         RollBackQuietly();
@@ -425,13 +423,9 @@ TEST_F(OrderMaintenanceDesk, FeeEntryOpensTheMaintenanceAndTakesTheOrdersBack) {
 // A new item's detail entries and executing departments, as the edit dialog rebuilds them.
 TEST_F(OrderMaintenanceDesk, ANewItemBringsItsSubItemsAndExecutingDepartments) {
     OrderEditDraft d;
-    // the blood count's counts coded as its sub-items (its code and three characters) that may be
-    // ordered: each, checked where it is a fixed one
-    testdb::exec("update BM_ZLZD00 set SFYXSQ = 'Y', ZLXMBH = 'YJ002' || lpad((ZLXMID - 83110)::text, 3, '0') "
-                 "where ZLXMID in (83111, 83112, 83113)");
+    // the demo's blood count: its counts coded as its sub-items (its code and three characters) that
+    // may be ordered, each checked where it is a fixed one
     d.DetailsForItem(83102, "YJ002", "2");
-    testdb::exec("update BM_ZLZD00 set SFYXSQ = 'N', ZLXMBH = 'YJ002' || lpad((ZLXMID - 83110)::text, 2, '0') "
-                 "where ZLXMID in (83111, 83112, 83113)");
     QStringList entries;
     for (const OrderEditDraft::Detail& x : d.details) entries << x.caption + (x.checked ? "+" : "-");
     EXPECT_EQ(entries.join(','), "白细胞计数+,红细胞计数+,血小板计数-");

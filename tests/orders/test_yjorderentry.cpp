@@ -77,9 +77,10 @@ protected:
         QApplication::processEvents();
         return fee;
     }
-    static void pick(TInputEditBDE* e, const QString& code) {
+    // By code unless told, whatever search field earlier tests left.
+    static void pick(TInputEditBDE* e, const QString& code, TSRMValue field = svBM) {
         e->setEnterBh(true);
-        e->setInputFieldIndex(svBM);  // by code, whatever search field earlier tests left
+        e->setInputFieldIndex(field);
         ASSERT_TRUE(e->LookupByText(code)) << code.toStdString();
         e->setEnterBh(false);
     }
@@ -138,7 +139,7 @@ TEST_F(OrderEntry, FromFeeEntryIntoTheCharge) {
         EXPECT_EQ(w->DBGridYwjj->rowCount(), 1) << "its priced item";
 
         // the blood count with its default sub-items, the same sample as the film is refused
-        pick(w->InpEdtSqxm, "YJ002");
+        pick(w->InpEdtSqxm, "XCG", svPYM);  // its code also begins its sub-items' codes
         EXPECT_EQ(w->LstVwMxxm->count(), 3);
         w->InpEdtSqxmExit();
         w->ChkBoxTz->setChecked(true);
