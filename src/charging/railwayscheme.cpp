@@ -79,6 +79,10 @@ void rwSay(const QString& caption, const QString& text) {
     ShowCaptionedBox(caption, text, caption.startsWith(QStringLiteral("错误")) ? IconError : IconInformation);
 }
 
+// The note of a withdrawal the scheme carried out whose record could not be cleared: the next
+// opening clears the record and sends nothing again.
+const QString kRwGivenBack = QStringLiteral("医保已撤消,本地记录待清除");
+
 // The value of a result row at a 1-based position.
 QString rwAt(const TBridgeRow& row, int position) { return position <= row.size() ? row[position - 1].second.trimmed() : QString(); }
 
@@ -376,8 +380,9 @@ TRailwayWithdrawal RailwaySchemeExchange::reverse(TRailwaySettlement& s, const Q
     // the record goes with the journal's end, in one unit
     s.recorded = false;
     if (!journal(s.journalId, QStringLiteral("2"), s.serial, std::nullopt, result, QStringLiteral("已撤消"), &failure)) {
-        // the scheme gave it back; the row says a withdrawal was sent and stays listed
+        // the scheme gave it back; the row says so and stays listed for its record to be cleared
         rwSay(QStringLiteral("错误!"), QStringLiteral("记录撤消广铁医保信息时发生错误:") + failure);
+        journal(s.journalId, QStringLiteral("6"), s.serial, std::nullopt, result, kRwGivenBack);
         Leave(s.journalId);
         return TRailwayWithdrawal::Unrecorded;
     }
@@ -391,6 +396,14 @@ TRailwayWithdrawal RailwaySchemeExchange::Withdraw(TRailwaySettlement& s, const 
 
 bool RailwaySchemeExchange::WithdrawOpen(const TRailwayOpenRow& row) {
     if (row.serial.trimmed().isEmpty()) return false;
+    if (row.state == u"6" && row.note.trimmed() == kRwGivenBack) {
+        // already given back at the scheme: only the record is left to clear
+        QString failure;
+        if (journal(row.journalId, QStringLiteral("2"), row.serial.trimmed(), std::nullopt, {}, QStringLiteral("已撤消"), &failure))
+            return true;
+        rwSay(QStringLiteral("错误!"), QStringLiteral("记录撤消广铁医保信息时发生错误:") + failure);
+        return false;
+    }
     QString card;
     {
         DbQuery q(&dm().DBHis);

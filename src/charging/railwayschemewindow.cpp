@@ -64,11 +64,14 @@ TfrmMZSF_FYXX00_REG000_gtyb::TfrmMZSF_FYXX00_REG000_gtyb(QMdiArea* mdiArea)
     jbzd_->setQueryOption(o);
     jbzd_->setMinimumWidth(180);
     connect(jbzd_, &QLineEdit::editingFinished, this, &TfrmMZSF_FYXX00_REG000_gtyb::InpEdtJbzdExit);
-    if (auto* foot = ok->parentWidget()->layout()) {
-        for (QLayout* l : foot->findChildren<QLayout*>()) {
+    // the diagnosis stands on the item list's line, beside its document buttons: the footer keeps
+    // its room for the amounts
+    auto* documents = findChild<QPushButton*>(QStringLiteral("SpeedButton2"));
+    if (auto* top = layout(); top && documents) {
+        for (QLayout* l : top->findChildren<QLayout*>()) {
             auto* box = qobject_cast<QBoxLayout*>(l);
-            if (!box || box->indexOf(SubmitButton()) < 0) continue;
-            const int at = box->indexOf(SubmitButton());
+            if (!box || box->indexOf(documents) < 0) continue;
+            const int at = box->indexOf(documents);
             auto* label = new QLabel(QStringLiteral("疾病诊断"), this);
             label->setBuddy(jbzd_);
             box->insertWidget(at, label);
@@ -78,6 +81,12 @@ TfrmMZSF_FYXX00_REG000_gtyb::TfrmMZSF_FYXX00_REG000_gtyb(QMdiArea* mdiArea)
     }
     for (const char* name : {"edHJJE00", "edZFJE00", "edJZJE00", "edGFJE00", "edFPXH00"})
         if (QLineEdit* e = Edit(QString::fromLatin1(name))) connect(e, &QLineEdit::textChanged, this, [this] { ApplyRailState(); });
+    // the amounts keep room for a full figure
+    for (const char* name : {"edHJJE00", "edZFJE00", "edJZJE00", "edGFJE00", "EdYBZF00", "edFPXH00"})
+        if (QLineEdit* e = Edit(QString::fromLatin1(name))) {
+            const QMargins m = e->textMargins();
+            e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("99999.99")) + m.left() + m.right() + 12);
+        }
     ApplyRailState();
 }
 

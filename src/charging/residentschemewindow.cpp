@@ -116,8 +116,9 @@ void TfrmMZSF_FYXX00_ResidentsBase::btnYJClick() {
 
 void TfrmMZSF_FYXX00_ResidentsBase::RemoveEmptyRows() {
     FeeGridRows& g = Model().rows;
-    for (int r = g.LastRow() - 1; r >= 1; --r)
-        if (!g.InUse(r) || g.Cell(FeeCol::Name, r).trimmed().isEmpty()) g.DeleteRow(r);
+    // the last row too; a name of blanks is a name and stays (a lone empty row is cleared)
+    for (int r = g.LastRow(); r >= 1; --r)
+        if (g.Cell(FeeCol::Name, r).isEmpty()) g.DeleteRow(r);
     PriceRow();
 }
 

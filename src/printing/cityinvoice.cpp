@@ -140,6 +140,11 @@ bool FillCityInvoiceForm(InvoiceForm& f, qint64 settlementNo) {
         if (!InsuranceAccountBalanceText.trimmed().isEmpty())
             f.setText(QStringLiteral("qrlbYBZHYE"), QStringLiteral("医保账户余额:") + InsuranceAccountBalanceText.trimmed());
         total = CiToMask(brzje, P.XT_YBJEQZ);
+    } else if (const std::optional<Money> railway = RailwaySettlementBalance(patientId.toLongLong(), settlementNo)) {
+        // a railway settlement has no city insurance id: the scheme's parts and balance stand
+        f.setText(QStringLiteral("qrlbGGZHZF"), CiFig(CiM(inv, "GRZHZF") + CiM(inv, "SBGRZH")));
+        f.setText(QStringLiteral("qrlbTCJJZF"), CiFig(CiM(inv, "TCJJZF")));
+        f.setText(QStringLiteral("qrlbYBZHYE"), QStringLiteral("医保账户余额:") + CiFig(*railway));
     }
     InvoiceTotalAmount = total;
     f.setText(QStringLiteral("qrlbHJJE"), CiFig(total));

@@ -65,6 +65,17 @@ Money RoundToInvoiceMask(Money m, const QString& mask) {
     return Money::parse(m.format(mask.isEmpty() ? QStringLiteral("0.00") : mask));
 }
 
+std::optional<Money> RailwaySettlementBalance(qint64 patientId, qint64 settlementNo) {
+    if (settlementNo == 0) return std::nullopt;
+    DbQuery q(&dm().DBHis);
+    q.SetSql(QStringLiteral("select coalesce(ZHYE00, 0) as ZHYE00 from SF_GTYBDJ"
+                            " where BRID00 = :b and JZDH00 = :j and CXZT00 = '1' limit 1"));
+    q.Bind(QStringLiteral("b"), patientId).Bind(QStringLiteral("j"), settlementNo);
+    q.Open();
+    if (q.IsEmpty()) return std::nullopt;
+    return Col(q, "ZHYE00");
+}
+
 QString GetInsuranceInvoiceText(const QString& kind, qint64 number) {
     DbQuery& q = dm().qryCmd;
     q.Close();
@@ -430,6 +441,7 @@ bool FillInvoiceForm(InvoiceForm& f, const QString& serialText, const QString& s
 
     const bool insured = !copy && IsInsuredId(f.text(QStringLiteral("qrlbBD")));
     const Money jzje = Col(inv, "JZJE00");
+    const std::optional<Money> railway = insured || copy ? std::nullopt : RailwaySettlementBalance(patientId.toLongLong(), settlement);
     if (insured) {
         // 13
         f.setText(QStringLiteral("QRLabel14"), full ? QStringLiteral("个人医疗帐户支付:") : QString());
@@ -465,6 +477,13 @@ bool FillInvoiceForm(InvoiceForm& f, const QString& serialText, const QString& s
         f.setText(QStringLiteral("qrlbZZJE"), QString());
         const bool selfPayTotal = newL && preview && !CategoryOneOrThree(pat.category) && P.SF_DYQBFP != u"N";
         InvoiceTotalAmount = ToMask(selfPayTotal ? zfje : total, insMask);
+    } else if (railway) {
+        // the railway scheme's own parts, from its settlement
+        f.setText(QStringLiteral("QRLabel14"), full ? QStringLiteral("个人医疗帐户支付:") : QString());
+        f.setText(QStringLiteral("qrlbGRZH"), Money2(Col(inv, "GRZHZF") + Col(inv, "SBGRZH")));
+        f.setText(QStringLiteral("qrlbTCZF"), Money2(Col(inv, "TCJJZF")));
+        f.setText(QStringLiteral("qrlbGRZF"), Money2(zfje));
+        if (!cert) f.setText(QStringLiteral("qrlbYBZHYE"), QStringLiteral("医保账户余额:") + Money2(*railway));
     } else if (!jzje.isZero()) {
         // 14
         f.setText(QStringLiteral("QRLabel14"), QStringLiteral("记         账:"));

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class InvoiceForm;
 
@@ -23,6 +24,11 @@ extern QString InvoiceBalanceNote;
 extern bool BlankPaperPreviewFlag;
 // "Y" while a reissued invoice is previewed.
 extern QString ReissuePreviewMark;
+
+// The account balance the railway scheme returned for the patient's charged settlement; none when
+// the settlement is not a railway one. Its invoice has no city insurance id, yet prints the
+// scheme's fund and account parts and this balance.
+std::optional<Money> RailwaySettlementBalance(qint64 patientId, qint64 settlementNo);
 
 // Hospital ids of the sites with their own invoice habits; empty by default.
 extern QStringList SiteSkipsMedicalAidInvoice;  // compared with LoginSession.HospitalId

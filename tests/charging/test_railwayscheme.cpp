@@ -15,6 +15,9 @@
 #include "insurance/hginterface.h"
 #include "menusession.h"
 #include "platform/hginterface/hginterface.h"
+#include "printing/cityinvoice.h"
+#include "printing/invoiceforms.h"
+#include "printing/invoicelayouts.h"
 #include "shell/mainwindow.h"
 #include "shell/windowregistry.h"
 #include "testdb.h"
@@ -396,9 +399,18 @@ TEST_F(RailwayExchange, AWithdrawalItsRowsCannotTakeIsShown) {
                                  " where d.PWYXLH = '" + serial + "'"),
                   QStringLiteral("0|") + c.state);
     }
-    // the second: the desk let it go, so the next opening lists it
-    ASSERT_EQ(RailwaySchemeExchange::OpenRows().size(), 1);
-    EXPECT_EQ(RailwaySchemeExchange::OpenRows()[0].state, "6");
+    // the second: the desk let it go, so the next opening lists it, and clears its record without
+    // asking the scheme for a settlement it already gave back
+    const QList<TRailwayOpenRow> open = RailwaySchemeExchange::OpenRows();
+    ASSERT_EQ(open.size(), 1);
+    EXPECT_EQ(open[0].state, "6");
+    const qsizetype sent = simLines("hg-sim.log").size();
+    DialogHook::clear();
+    EXPECT_TRUE(RailwaySchemeExchange().WithdrawOpen(open[0])) << boxTexts().join('|').toStdString();
+    EXPECT_EQ(simLines("hg-sim.log").size(), sent) << "nothing more goes to the scheme";
+    EXPECT_EQ(testdb::scalar("select count(*) from SF_GTYBDJ where PWYXLH = '" + open[0].serial + "'"), "0");
+    EXPECT_EQ(testdb::scalar("select ZT0000 from SF_GTYBJL where JLID00 = " + QString::number(open[0].journalId)), "2");
+    EXPECT_TRUE(RailwaySchemeExchange::OpenRows().isEmpty());
 }
 
 // A final settlement answered with a zero total is not kept and is taken back at the scheme like
@@ -600,6 +612,31 @@ TEST_F(RailwayWindow, AnOrdinaryVisitFromItsPrescriptionToThePrintedInvoice) {
                              " and ZFFSMC like '医保%'"),
               "医保个人账户1.77,医保统筹5.32");
     EXPECT_EQ(testdb::scalar("select ZT0000 from SF_GTYBJL where PYWLSH = (select PYWLSH from SF_GTYBDJ where JZDH00 = " + j + ")"), "5");
+    // the invoice prints the scheme's fund and account parts and the balance it returned
+    const QString balance = testdb::scalar("select to_char(ZHYE00, 'FM9999999990.00') from SF_GTYBDJ where JZDH00 = " + j);
+    ASSERT_FALSE(balance.isEmpty());
+    for (const InvoiceFormKind kind : {InvoiceFormKind::CertPrint, InvoiceFormKind::CertPreview}) {
+        InvoiceForm f(kind);
+        ASSERT_TRUE(FillCityInvoiceForm(f, j.toLongLong())) << boxTexts().join('|').toStdString();
+        EXPECT_EQ(f.text("qrlbTCJJZF"), "5.32");
+        EXPECT_EQ(f.text("qrlbGGZHZF"), "1.77");
+        EXPECT_EQ(f.text("qrlbxjhj"), "1.79");
+        EXPECT_EQ(f.text("qrlbHJJE"), "8.88");
+        EXPECT_EQ(f.text("qrlbYBZHYE"), "医保账户余额:" + balance);
+        EXPECT_TRUE(f.text("qrlbZYH").endsWith("(现金结算)")) << f.text("qrlbZYH").toStdString();
+        EXPECT_EQ(f.text("qrlbZHYE00"), "") << "a cash charge has no prepayment balance";
+    }
+    // the same on the standard forms the desk prints (and on the blank-paper copy's look-alike)
+    const qint64 invoice = testdb::scalar("select PJH000::text from SF_JZB000 where JZDH00 = " + j).toLongLong();
+    for (const InvoiceFormKind kind : {InvoiceFormKind::PrintNew, InvoiceFormKind::PreviewNew, InvoiceFormKind::PrintOld,
+                                       InvoiceFormKind::PreviewOld}) {
+        InvoiceForm f(kind);
+        ASSERT_TRUE(FillInvoiceForm(f, "1000001", "", invoice)) << boxTexts().join('|').toStdString();
+        EXPECT_EQ(f.text("qrlbTCZF"), "5.32") << int(kind);
+        EXPECT_EQ(f.text("qrlbGRZH"), "1.77") << int(kind);
+        EXPECT_EQ(f.text("qrlbGRZF"), "1.79") << int(kind);
+        EXPECT_EQ(f.text("qrlbYBZHYE"), "医保账户余额:" + balance) << int(kind);
+    }
     EXPECT_TRUE(QFileInfo::exists(pdf_));
     QFile::remove("/tmp/railway-invoice.pdf");
     QFile::copy(pdf_, "/tmp/railway-invoice.pdf");
@@ -1011,6 +1048,14 @@ TEST_F(RailwayWindow, F5ToTheRailwayWindowAndItsPrintedInvoice) {
                                                         QStringLiteral("-singlefile"), pdf_, png});
         const QImage page(png + ".png");
         EXPECT_FALSE(page.isNull());
+        // the printed page's words: the scheme's fund and account parts and its balance
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf_, QStringLiteral("-")});
+        ASSERT_TRUE(text.waitForFinished(60000));
+        const QString words = QString::fromUtf8(text.readAllStandardOutput());
+        const QString balance = testdb::scalar("select to_char(ZHYE00, 'FM9999999990.00') from SF_GTYBDJ where JZDH00 = " + j);
+        EXPECT_TRUE(words.contains("5.32") && words.contains("1.77") && words.contains("医保账户余额:" + balance))
+            << words.toStdString();
         QFile::remove("/tmp/railway-f5-invoice.png");
         QFile::copy(png + ".png", "/tmp/railway-f5-invoice.png");
         if (w_) delete w_.data();

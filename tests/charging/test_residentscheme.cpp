@@ -652,6 +652,34 @@ TEST_F(ResidentScheme, ADoubleSubmitMakesOneExchange) {
     EXPECT_EQ(q("select count(*) from SF_PYJMYB where BRID00 = 9855 and CXZT00 = '1'"), "1");
 }
 
+// Before a submission the rows without a name go, the last one too; a name of blanks is a name
+// and stays. The kept row does not stop the exchange.
+TEST_F(ResidentScheme, TheRemovalKeepsBlankNamesAndLooksAtTheLastRow) {
+    TfrmMZSF_FYXX00_ResidentsBase* w = direct("pyjmmt", "000000009855");
+    ASSERT_NE(w, nullptr);
+    FeeGridRows& g = w->Model().rows;
+    const int filled = g.RowCount();
+    ASSERT_GE(filled, 2);
+    QStringList names;
+    for (int r = 1; r < filled; ++r) names << g.Cell(FeeCol::Name, r);
+    // an empty row, a row named with blanks, an empty last row
+    g.SetRowCount(filled + 3);
+    g.SetCell(FeeCol::Name, filled + 1, QStringLiteral("   "));
+    w->RemoveEmptyRows();
+    ASSERT_EQ(g.RowCount(), filled + 1);
+    for (int r = 1; r < filled; ++r) EXPECT_EQ(g.Cell(FeeCol::Name, r), names[r - 1]) << r;
+    EXPECT_EQ(g.Cell(FeeCol::Name, filled), "   ");
+    // an empty input row at the end alone goes as well
+    g.SetRowCount(filled + 2);
+    w->RemoveEmptyRows();
+    EXPECT_EQ(g.RowCount(), filled + 1);
+    forgetCalls();
+    drive();
+    submit(w);
+    EXPECT_EQ(runs(), QStringList({"2001", "3001", "2006", "2004"})) << boxes();
+    EXPECT_EQ(q("select count(*) from SF_PYJMYB where BRID00 = 9855 and CXZT00 = '1'"), "1") << boxes();
+}
+
 // A second return and a referral are asked in turn, without an icon and with Yes the default
 // button; No to the second takes the registration back and nothing more is sent.
 TEST_F(ResidentScheme, TheSchemesTwoQuestionsAskWithoutAnIcon) {

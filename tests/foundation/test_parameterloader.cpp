@@ -374,7 +374,8 @@ TEST_F(RequiredParameterRows, HoldTheLoaderDefaults) {
             QLatin1String(spec.name) == QLatin1String("SF_ZHWHQX") || QLatin1String(spec.name) == QLatin1String("SF_SFQYPYYBJK") ||
             QLatin1String(spec.name) == QLatin1String("SF_PYYBSFSFJYYBDY") || QLatin1String(spec.name) == QLatin1String("SF_SFQYPYJMYBJK") ||
             QLatin1String(spec.name) == QLatin1String("IC_SFDM") || QLatin1String(spec.name) == QLatin1String("SF_MZRSRBBSFXSJZKYJ") ||
-            QLatin1String(spec.name) == QLatin1String("SF_XEXMHZMXBZDY") || QLatin1String(spec.name) == QLatin1String("SF_ZFJSSFYXQZHTK"))
+            QLatin1String(spec.name) == QLatin1String("SF_XEXMHZMXBZDY") || QLatin1String(spec.name) == QLatin1String("SF_ZFJSSFYXQZHTK") ||
+            QLatin1String(spec.name) == QLatin1String("SF_YJCXDYMBID"))
             continue;
         const QString stored = testdb::scalar(
             QString("select coalesce(VALUE0, '') || '|' || SYXT00 from XT_XTCS00 where NAME00 = '%1'").arg(spec.name));

@@ -41,6 +41,13 @@ QStringList PageTexts(const ReportDocument& doc, int page) {
     return out;
 }
 
+// Every page's texts: lists whose length follows the demo's dictionaries.
+QStringList AllPageTexts(const ReportDocument& doc) {
+    QStringList out;
+    for (int p = 0; p < doc.pageCount(); ++p) out << PageTexts(doc, p);
+    return out;
+}
+
 // A template of system "4" built row by row for one test.
 struct TemplateRows {
     int id;
@@ -631,8 +638,8 @@ TEST_F(Templates, OtherSqlAndBoundParametersReachTheGrid) {
     TFrm_Tpl_Preview w2;
     ASSERT_TRUE(w2.LoadTemplate("4", 77));
     w2.RenderAll();
-    EXPECT_TRUE(PageTexts(w2.Pages, 0).contains("内科门诊"));
-    EXPECT_TRUE(PageTexts(w2.Pages, 0).contains("外科门诊"));
+    EXPECT_TRUE(AllPageTexts(w2.Pages).contains("内科门诊"));
+    EXPECT_TRUE(AllPageTexts(w2.Pages).contains("外科门诊"));
 }
 
 TEST_F(Templates, AmountCellsPrintToTheFen) {
