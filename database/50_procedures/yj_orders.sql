@@ -41,7 +41,8 @@ end $$;
 CALL kv_grant('kv_yj_order_lock', 'owner');
 
 -- The order's sub-items become the given ones: a JSON array of {"zlxmid": n, "sl": q} (sl 1 when
--- left out). Each must be the item itself or one of its sub-items; at least one.
+-- left out). Each must be the item itself or one of its sub-items (YJ_ZLXMMX, or as the edit dialog
+-- finds them: an orderable item coded as the item's code and three characters); at least one.
 create function kv_yj_order_details(p_order YJ_YW0000, p_details text) returns void
 language plpgsql as $$
 declare
@@ -54,7 +55,11 @@ begin
       from json_to_recordset(p_details::json) as d(zlxmid integer, sl numeric)
      where d.zlxmid is null or coalesce(d.sl, 1) <= 0 or coalesce(d.sl, 1) >= 1e10
         or not (d.zlxmid = p_order.ZLXMID
-                or exists (select 1 from YJ_ZLXMMX m where m.SJXMID = p_order.ZLXMID and m.ZXMID0 = d.zlxmid))
+                or exists (select 1 from YJ_ZLXMMX m where m.SJXMID = p_order.ZLXMID and m.ZXMID0 = d.zlxmid)
+                or exists (select 1 from BM_ZLZD00 s join BM_ZLZD00 i on i.ZLXMID = p_order.ZLXMID
+                            where s.ZLXMID = d.zlxmid and s.LBBZ00 = 0 and s.SFYXSQ = 'Y'
+                              and length(s.ZLXMBH) = length(i.ZLXMBH) + 3 and length(s.ZLXMBH) <= 10
+                              and left(s.ZLXMBH, length(i.ZLXMBH)) = i.ZLXMBH))
     having count(*) > 0;
     if found then
         perform kv_raise(concat('明细项目', v_bad, '不是该项目的明细或数量不对'));
@@ -88,7 +93,9 @@ CALL kv_grant('kv_yj_group_of', 'owner');
 -- SP_YJ_XMWH: 'A' adds an order (PNEWDJH its number; PYJDJH0 an open order of the same visit and
 -- quantity whose sample it shares: the two are grouped), 'E' changes one, 'D' deletes one
 -- (PYJDJH0) or one sub-item row (PYWMXID; the last one takes the order with it). PMXXM00, ours,
--- carries the sub-items of 'A' and 'E' (kv_yj_order_details), so a save is one call.
+-- carries the sub-items of 'A' and 'E' (kv_yj_order_details), so a save is one call. An order added
+-- here was written at this desk for the ordering doctor (yjlrbz 'Y', the maintenance window may
+-- delete it); 'N' marks orders other departments' own stations wrote.
 create procedure SP_YJ_XMWH(
     PYJDJH0 numeric default null, PYJKSBH numeric default null, PBRID00 numeric default null,
     PZYGHID numeric default null, PYEXM00 text default null, PBRXM00 text default null, PXB0000 text default null,

@@ -9,7 +9,9 @@ insert into BM_BMBM00 (BMBH00, BMMC00, YYID00, BMXZ00, PYSM00, FLAG00, BH0000) v
 -- 83101 胸部正位片: the radiology department fixed, no sub-items. 83102 血常规: three sub-items
 -- (two checked by default), the laboratory from 内科门诊. 83103 肝功能: two laboratories receive it
 -- from 内科门诊 (the clerk chooses). 83104 腹部B超: radiology in general. 83105 雾化吸入: the
--- ordering department carries it out. 83106 病理会诊: no fee items. 83111-83113: sub-items only.
+-- ordering department carries it out. 83106 病理会诊: no fee items. 83111-83113: 血常规's sub-items,
+-- coded as its code and three characters (the edit dialog finds a new item's sub-items so), each
+-- may also be ordered alone.
 insert into BM_ZLZD00 (ZLXMID, ZLXMJC, LBBZ00, ZLXMBH, PYSM00, WBSM00, DLKSZX, ZXKS00, GDXMBZ, SFYXSQ, JGDW00, CKZ000) values
     (83101, '胸部正位片', 0, 'YJ001', 'XBZWP', 'EUGT', 'N', 3001, 'N', 'Y', null, null),
     (83102, '血常规',     0, 'YJ002', 'XCG',   'TIA',  'N', null, 'N', 'Y', null, null),
@@ -17,9 +19,9 @@ insert into BM_ZLZD00 (ZLXMID, ZLXMJC, LBBZ00, ZLXMBH, PYSM00, WBSM00, DLKSZX, Z
     (83104, '腹部B超',    0, 'YJ004', 'FBBC',  'EUB',  'N', null, 'N', 'Y', null, null),
     (83105, '雾化吸入',   0, 'YJ005', 'WHXR',  'FWK',  'Y', null, 'N', 'Y', null, null),
     (83106, '病理会诊',   0, 'YJ006', 'BLHZ',  'UGW',  'N', 3002, 'N', 'Y', null, null),
-    (83111, '白细胞计数', 0, 'YJ00201', 'BXBJS', 'RTQ', 'N', null, 'Y', 'N', '10^9/L', '4-10'),
-    (83112, '红细胞计数', 0, 'YJ00202', 'HXBJS', 'XTQ', 'N', null, 'Y', 'N', '10^12/L', '3.5-5.5'),
-    (83113, '血小板计数', 0, 'YJ00203', 'XXBJS', 'TIQ', 'N', null, 'N', 'N', '10^9/L', '100-300')
+    (83111, '白细胞计数', 0, 'YJ002001', 'BXBJS', 'RTQ', 'N', null, 'Y', 'Y', '10^9/L', '4-10'),
+    (83112, '红细胞计数', 0, 'YJ002002', 'HXBJS', 'XTQ', 'N', null, 'Y', 'Y', '10^12/L', '3.5-5.5'),
+    (83113, '血小板计数', 0, 'YJ002003', 'XXBJS', 'TIQ', 'N', null, 'N', 'Y', '10^9/L', '100-300')
     on conflict (ZLXMID) do nothing;
 insert into YJ_ZLXMMX (SJXMID, ZXMID0, GDXMBZ) values
     (83102, 83111, 'Y'), (83102, 83112, 'Y'), (83102, 83113, 'N')

@@ -421,16 +421,41 @@ TEST_F(OrderMaintenanceDesk, FeeEntryOpensTheMaintenanceAndTakesTheOrdersBack) {
 }
 
 
+// On the demo's items a new user changes the liver test into a blood count: its sub-items come,
+// the fixed ones ticked, and the change takes them.
+TEST_F(OrderMaintenanceDesk, TheEditDialogTurnsAnOrderIntoAnItemWithSubItems) {
+    TfrmYJ_xmwh* w = open();
+    w->DBGridEhYw->setCurrentCell(rowOf(w, liver_), 0);
+    QString entries;
+    DialogHook::pushDriver([&](QWidget* d) {
+        auto* e = qobject_cast<TfrmYJ_XmEdit*>(d);
+        ASSERT_NE(e, nullptr);
+        e->InpEdtSqxm->setEnterBh(true);
+        e->InpEdtSqxm->setInputFieldIndex(svPYM);
+        ASSERT_TRUE(e->InpEdtSqxm->LookupByText("XCG"));
+        e->InpEdtSqxm->setEnterBh(false);
+        QStringList ticks;
+        for (int i = 0; i < e->LstVwMxxm->topLevelItemCount(); ++i)
+            ticks << e->LstVwMxxm->topLevelItem(i)->text(0) + (e->LstVwMxxm->topLevelItem(i)->checkState(0) == Qt::Checked ? "+" : "-");
+        entries = ticks.join(',');
+        if (qEnvironmentVariableIsSet("KAVREL_WINDOW_SHOTS")) e->grab().save("/tmp/yj-edit-subitems.png");
+        e->BtnSaveClick();
+        if (e->result() != QDialog::Accepted) e->reject();
+    });
+    w->TBtnEditClick();
+    EXPECT_EQ(entries, "白细胞计数+,红细胞计数+,血小板计数-");
+    EXPECT_EQ(q("select concat_ws('|', ZLXMID, (select string_agg(m.ZLXMID::text, ',' order by m.ZLXMID) from YJ_YWXMMX m"
+                " where m.YJDJH0 = o.YJDJH0)) from YJ_YW0000 o where YJDJH0 = " + number(liver_)),
+              "83102|83111,83112")
+        << boxes().join('|').toStdString();
+}
+
 // A new item's detail entries and executing departments, as the edit dialog rebuilds them.
 TEST_F(OrderMaintenanceDesk, ANewItemBringsItsSubItemsAndExecutingDepartments) {
     OrderEditDraft d;
-    // the blood count's counts coded as its sub-items (its code and three characters) that may be
-    // ordered: each, checked where it is a fixed one
-    testdb::exec("update BM_ZLZD00 set SFYXSQ = 'Y', ZLXMBH = 'YJ002' || lpad((ZLXMID - 83110)::text, 3, '0') "
-                 "where ZLXMID in (83111, 83112, 83113)");
+    // the demo's blood count: its counts coded as its sub-items (its code and three characters) that
+    // may be ordered, each checked where it is a fixed one
     d.DetailsForItem(83102, "YJ002", "2");
-    testdb::exec("update BM_ZLZD00 set SFYXSQ = 'N', ZLXMBH = 'YJ002' || lpad((ZLXMID - 83110)::text, 2, '0') "
-                 "where ZLXMID in (83111, 83112, 83113)");
     QStringList entries;
     for (const OrderEditDraft::Detail& x : d.details) entries << x.caption + (x.checked ? "+" : "-");
     EXPECT_EQ(entries.join(','), "白细胞计数+,红细胞计数+,血小板计数-");

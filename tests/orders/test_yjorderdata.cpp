@@ -6,6 +6,7 @@
 #include "foundation/db/datamodule.h"
 #include "foundation/db/dberror.h"
 #include "foundation/db/storedproc.h"
+#include "orders/yjorderentry.h"
 #include "orders/yjorderprocs.h"
 
 #include <functional>
@@ -66,8 +67,9 @@ TEST_F(YjOrderData, AnOrderIsAddedWithItsSubItemsAndPricedWithItsLines) {
     const qint64 n = add(f);
     const QString no = QString::number(n);
     EXPECT_EQ(q("select concat_ws('|', ZYHGHH, ZYGHID, MZZYBZ, BRXM00, ZLXMJC, SL0000, XMZT00, SFDJH0, JZBZ00, BWMC00, KDKS00,"
-                " YJKS00, KDRQ00 = to_char(current_date, 'YYYYMMDD')) from YJ_YW0000 where YJDJH0 = " + no),
-              "000000083001|83001|0|周医技|血常规|2.0000|1|0|Y|静脉血|2001|3002|t");
+                " YJKS00, KDRQ00 = to_char(current_date, 'YYYYMMDD'), yjlrbz) from YJ_YW0000 where YJDJH0 = " + no),
+              "000000083001|83001|0|周医技|血常规|2.0000|1|0|Y|静脉血|2001|3002|t|Y")
+        << "written at this desk for the laboratory: the maintenance window may delete it";
     EXPECT_EQ(q("select string_agg(XMMC00 || ':' || coalesce(JGDW00, ''), ',' order by ZLXMID) from YJ_YWXMMX where YJDJH0 = " + no),
               "白细胞计数:10^9/L,红细胞计数:10^12/L");
 
@@ -139,7 +141,8 @@ TEST_F(YjOrderData, TheAddRefuses) {
         {"quantity 0", [](YjOrderFields& f) { f.quantity = Quantity::of(0); }, "数量必须大于零"},
         {"negative quantity", [](YjOrderFields& f) { f.quantity = Quantity::of(-1); }, "数量必须大于零"},
         {"unknown item", [](YjOrderFields& f) { f.itemId = 99999999; }, "诊疗项目99999999不存在"},
-        {"a sub-item only", [](YjOrderFields& f) { f.itemId = 83111; f.details = {{83111, Quantity::of(1)}}; }, "不能申请"},
+        {"an item that may not be ordered", [](YjOrderFields& f) { f.itemId = 83199; f.details = {{83199, Quantity::of(1)}}; },
+         "不能申请"},
         {"no executing department", [](YjOrderFields& f) { f.execDept = QVariant(); }, "请选择其中一个"},
         {"another patient's visit", [](YjOrderFields& f) { f.patientId = 83002; }, "没有有效挂号！"},
         {"no name", [](YjOrderFields& f) { f.patientId = 0; f.name = QStringLiteral(" "); }, "未指定病人"},
@@ -153,6 +156,8 @@ TEST_F(YjOrderData, TheAddRefuses) {
          [](YjOrderFields& f) { f.patientId = 83002; f.visitId = 83002; f.kind = QStringLiteral("1"); }, "住院病人要选择病区!"},
         {"unknown diagnosis", [](YjOrderFields& f) { f.diagnosis = QStringLiteral("' or 1=1 --"); }, "临床诊断"},
     };
+    testdb::exec("insert into BM_ZLZD00 (ZLXMID, ZLXMJC, LBBZ00, ZLXMBH, DLKSZX, GDXMBZ, SFYXSQ) "
+                 "values (83199, '报告附页', 0, 'YJ199', 'N', 'N', 'N') on conflict (ZLXMID) do nothing");
     const QString before = q("select count(*) from YJ_YW0000");
     for (Case& c : cases) {
         YjOrderFields f = bloodCount();
@@ -160,6 +165,7 @@ TEST_F(YjOrderData, TheAddRefuses) {
         EXPECT_TRUE(refusal([&] { YjAddOrder(f); }).contains(QString::fromUtf8(c.message))) << c.what;
     }
     EXPECT_EQ(q("select count(*) from YJ_YW0000"), before);
+    testdb::exec("delete from BM_ZLZD00 where ZLXMID = 83199");
 }
 
 TEST_F(YjOrderData, AnInpatientOrderTakesTheStayAndItsWard) {
@@ -219,6 +225,64 @@ TEST_F(YjOrderData, ChangesStopAtAChargedOrder) {
                 no + ") + (select count(*) from YJ_YWMX00 where YJDJH0 = " + no + ")"),
               "0")
         << "the last sub-item row takes the order, its priced items and lines";
+}
+
+// The edit dialog offers a new item's sub-items by code (the item's code and three characters):
+// the change takes them; a code one character longer is no sub-item.
+TEST_F(YjOrderData, AChangeTakesTheSubItemsTheEditDialogFindsByCode) {
+    testdb::exec("insert into BM_ZLZD00 (ZLXMID, ZLXMJC, LBBZ00, ZLXMBH, DLKSZX, GDXMBZ, SFYXSQ) values "
+                 "(83196, '总蛋白', 0, 'YJ003001', 'N', 'Y', 'Y'), (83197, '白蛋白', 0, 'YJ0030011', 'N', 'N', 'Y') "
+                 "on conflict (ZLXMID) do nothing");
+    const qint64 n = add(bloodCount());
+    YjOrderFields e = bloodCount();
+    e.orderNo = n;
+    e.itemId = 83103;  // 肝功能, YJ003
+    e.details = {{83197, Quantity::of(1)}};
+    EXPECT_TRUE(refusal([&] { YjChangeOrder(e); }).contains("不是该项目的明细"));
+    e.details = {{83196, Quantity::of(1)}};
+    YjChangeOrder(e);
+    ExecSql(QStringLiteral("Commit"));
+    EXPECT_EQ(q("select string_agg(XMMC00, ',') from YJ_YWXMMX where YJDJH0 = " + QString::number(n)), "总蛋白");
+    testdb::exec("delete from YJ_YWXMMX where YJDJH0 = " + QString::number(n) + "; delete from YJ_YW0000 where YJDJH0 = " +
+                 QString::number(n) + "; delete from BM_ZLZD00 where ZLXMID in (83196, 83197)");
+}
+
+// The entry window's save is a unit of its own and its pricing another: a refused save leaves
+// nothing for a later "Commit", a pricing that fails leaves the order saved and unpriced.
+TEST_F(YjOrderData, TheSaveAndItsPricingEndTheirOwnUnits) {
+    const QString orders = QStringLiteral("select count(*) from YJ_YW0000 where BRID00 = 83001");
+    const QString before = q(orders);
+    TOrderEntry entry;
+    YjOrderFields bad = bloodCount();
+    bad.details = {{83111, Quantity::of(1)}, {83101, Quantity::of(1)}};  // the second not the item's
+    EXPECT_THROW(entry.Save(bad), EDatabaseError);
+    ExecSql(QStringLiteral("Commit"));
+    EXPECT_EQ(q(orders), before);
+
+    // a fee item counted so often that its line's quantity overflows
+    testdb::exec("insert into BM_ZLZD00 (ZLXMID, ZLXMJC, LBBZ00, ZLXMBH, DLKSZX, ZXKS00, GDXMBZ, SFYXSQ) "
+                 "values (83198, '超量检查', 0, 'YJ198', 'N', 3001, 'N', 'Y') on conflict (ZLXMID) do nothing");
+    testdb::exec("insert into YJ_ZLXMJJ (ZLXMID, SFXMID, SFCS00) values (83198, 1001, 999999) on conflict do nothing");
+    YjOrderFields huge = bloodCount();
+    huge.itemId = 83198;
+    huge.execDept = 3001;
+    huge.details = {{83198, Quantity::of(1)}};
+    huge.quantity = Quantity::of(100000);
+    const TOrderEntry::Saved saved = entry.Save(huge);
+    made << saved.order;
+    EXPECT_GT(saved.order, 0);
+    EXPECT_FALSE(saved.pricingError.isEmpty());
+    const QString no = QString::number(saved.order);
+    EXPECT_EQ(q("select concat_ws('|', (select count(*) from YJ_YW0000 where YJDJH0 = " + no +
+                "), (select count(*) from YJ_YWXMMX where YJDJH0 = " + no + "), (select count(*) from YJ_YWJJ00 where YJDJH0 = " +
+                no + "))"),
+              "1|1|0")
+        << "seen from another session: the order and its sub-item kept, nothing priced";
+    testdb::exec("delete from YJ_ZLXMJJ where ZLXMID = 83198");
+    YjPriceOrder(saved.order);  // with nothing left to price it goes through
+    ExecSql(QStringLiteral("Commit"));
+    testdb::exec("delete from YJ_YWXMMX where YJDJH0 = " + no + "; delete from YJ_YW0000 where YJDJH0 = " + no +
+                 "; delete from BM_ZLZD00 where ZLXMID = 83198");
 }
 
 // Registration cancel: what was carried out counts per item less what reversal rows took back.

@@ -81,9 +81,10 @@ protected:
         QApplication::processEvents();
         return fee;
     }
-    static void pick(TInputEditBDE* e, const QString& code) {
+    // By code unless told, whatever search field earlier tests left.
+    static void pick(TInputEditBDE* e, const QString& code, TSRMValue field = svBM) {
         e->setEnterBh(true);
-        e->setInputFieldIndex(svBM);  // by code, whatever search field earlier tests left
+        e->setInputFieldIndex(field);
         ASSERT_TRUE(e->LookupByText(code)) << code.toStdString();
         e->setEnterBh(false);
     }
@@ -160,7 +161,7 @@ TEST_F(OrderEntry, FromFeeEntryIntoTheCharge) {
         EXPECT_EQ(w->DBGridYwjj->rowCount(), 1) << "its priced item";
 
         // the blood count with its default sub-items, the same sample as the film is refused
-        pick(w->InpEdtSqxm, "YJ002");
+        pick(w->InpEdtSqxm, "XCG", svPYM);  // its code also begins its sub-items' codes
         EXPECT_EQ(w->LstVwMxxm->count(), 3);
         w->InpEdtSqxmExit();
         w->ChkBoxTz->setChecked(true);
@@ -283,6 +284,62 @@ TEST_F(OrderEntry, TwoHundredOrdersGoBack) {
     EXPECT_EQ(back.first(), "61900001");
     EXPECT_EQ(back.last(), "61900200");
     EXPECT_EQ(TOrderEntry::ReturnedOrders({"7"}).value(1), QString());
+
+    // a person by name with 201 open orders of today and one of yesterday: 退出 hands back the
+    // first 200 of today's
+    const QString orders = "insert into YJ_YW0000 (YJDJH0, BRID00, ZYHGHH, MZZYBZ, BRXM00, ZLXMID, ZLXMJC, SL0000, YJKS00,"
+                           " KDKS00, KDRQ00, KDSJ00, XMZT00, SFDJH0) select 8398000 + i, 0, '0', '0', '路人庚', 83101,"
+                           " '胸部正位片', 1, 3001, 2001, to_char(sysdate() - (i = 0)::int * interval '1 day', 'YYYYMMDD'),"
+                           " '08:00:00', '1', 0 from generate_series(0, 201) i";
+    testdb::exec(orders);
+    TfrmYJ_xmsq w;
+    w.setProperty("VisitDeptNo", "2001");
+    w.show();
+    QApplication::processEvents();
+    w.Edtxm->setText("路人庚");
+    w.ListTodayOrders();
+    EXPECT_EQ(w.DBGridYw->rowCount(), 201);
+    w.BtnExitClick();
+    const QStringList handed = w.returnedOrders();
+    ASSERT_EQ(handed.size(), 200);
+    EXPECT_EQ(handed.first(), "8398001") << "yesterday's order is neither listed nor handed back";
+    EXPECT_EQ(handed.last(), "8398200");
+    testdb::exec("delete from YJ_YW0000 where YJDJH0 between 8398000 and 8398201");
+    RollBackQuietly();
+}
+
+// A person by name whose typed birth date is no day: the save stops at the date, nothing written.
+TEST_F(OrderEntry, ABirthDateThatIsNoDayStopsTheSave) {
+    TfrmYJ_xmsq w;
+    w.setProperty("VisitDeptNo", "2001");
+    w.show();
+    QApplication::processEvents();
+    w.Edtxm->setText("路人辛");
+    w.Edtxb->setText("男");
+    w.UMEdtCsrq->setText("2000.13.01");
+    pick(w.InpEdtSqxm, "YJ001");
+    w.InpEdtSqxmExit();
+    ASSERT_EQ(w.LstVwMxxm->count(), 1);
+    w.LstVwMxxm->item(0)->setCheckState(Qt::Checked);
+    w.InpEdtKdks->setText("内科门诊");
+    pick(w.InpEdtYS, "陈医生", svMC);
+    DialogHook::clear();
+    w.BtnSaveClick();
+    EXPECT_EQ(boxes(), QStringList{"日期格式应象2000.01.01"});
+    EXPECT_EQ(testdb::scalar("select count(*) from YJ_YW0000 where BRXM00 = '路人辛'"), "0");
+    w.UMEdtCsrq->setText("2000.12.01");
+    DialogHook::clear();
+    w.BtnSaveClick();
+    EXPECT_EQ(testdb::scalar("select concat_ws('|', count(*), min(ZYHGHH), min(BRID00), min(CSRQ00), min(MZZYBZ)) from YJ_YW0000"
+                             " where BRXM00 = '路人辛'"),
+              "1|0|0|20001201|0")
+        << boxes().join('|').toStdString();
+    EXPECT_EQ(w.DBGridYw->rowCount(), 1) << "today's orders of that name without visit";
+    testdb::exec("delete from YJ_YWMX00 where YJDJH0 in (select YJDJH0 from YJ_YW0000 where BRXM00 = '路人辛');"
+                 " delete from YJ_YWJJ00 where YJDJH0 in (select YJDJH0 from YJ_YW0000 where BRXM00 = '路人辛');"
+                 " delete from YJ_YWXMMX where YJDJH0 in (select YJDJH0 from YJ_YW0000 where BRXM00 = '路人辛');"
+                 " delete from YJ_YW0000 where BRXM00 = '路人辛'");
+    RollBackQuietly();
 }
 
 // "医技修改" end to end: orders written at this desk are its own, so the clerk deletes one and
