@@ -51,7 +51,9 @@ void resetDemoDocuments() {
         "update YF_MZCF00 set SFXJJZ = '0', SDRZH0 = null, SDCKID = null, SDGZZ0 = null, SDPID0 = null, SDKSSJ = null "
         "where CFLSH0 between 7000100 and 7000199");
     testdb::exec("update YF_MZCFMX set ypzsl0 = 2 where CFID00 = 7000201");
-    testdb::exec("delete from YJ_YWMX00 where ID0000 >= 90000000");
+    // only the lines these tests add to their patients' orders: the demo prices other orders from the same sequence
+    testdb::exec(
+        "delete from YJ_YWMX00 where ID0000 >= 90000000 and YJDJH0 in (select YJDJH0 from YJ_YW0000 where BRID00 between 9701 and 9703)");
     testdb::exec("update YJ_YWMX00 set XMSL00 = 1 where ID0000 = 7000402");
     testdb::exec("delete from SF_FYMX00 where DJH000 = 7000002");
     testdb::exec("delete from SF_BRFY00 where DJH000 = 7000002");
