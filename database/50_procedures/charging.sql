@@ -72,8 +72,9 @@ begin
                                     sfydj, zfbl, n)
           left join BM_YYSFXM i on i.SFXMID = r.xmbh),
     -- a line no desk can mean: an unknown item, no or a negative price or quantity, an amount that
-    -- is not price × quantity to the cent, a part or text its column cannot hold
-    checked as (
+    -- is not price × quantity to the cent, a part or text its column cannot hold (materialized: the
+    -- message is worked out once a line, not again in the filter)
+    checked as materialized (
         select x.*, coalesce(
                    case when unknown then concat('收费项目', xmbh::text, '不存在!') end,
                    kv_number_limit_error(xmdj, l.max_abs[1], l.digits[1], concat('项目', nm, '的单价'), sg),
@@ -95,7 +96,7 @@ begin
                    kv_number_limit_error(zxks, l.max_abs[14], l.digits[14], '执行科室', 0, false),
                    kv_number_limit_error(zxys, l.max_abs[15], l.digits[15], '执行医生', 0, false)) as msg
           from (select x.*, coalesce(nullif(trim(x.xmmc), ''), x.item_name) as nm,
-                       case when x.xmbh::text = v_reduction then 0 else 1 end as sg from x) x),
+                       case when x.xmbh::text = v_reduction then 0 else 1 end as sg from x offset 0) x),
     refused as (
         select * from checked where msg is not null order by n limit 1),
     written as (
