@@ -70,7 +70,8 @@ begin
                               kdys numeric, zxks numeric, zxys numeric, sfydj varchar, zfbl varchar))
                with ordinality as r(xmbh, xmmc, xmgg, xmdw, xmdj, xmsl, hjje, zfje, jzje, gfje, qzfje, kdks, kdys, zxks, zxys,
                                     sfydj, zfbl, n)
-          left join BM_YYSFXM i on i.SFXMID = r.xmbh),
+          -- each line's item by its key (lateral: never a pass over every item to hash them)
+          left join lateral (select i.SFXMID, i.XMMC00, i.MZFPID from BM_YYSFXM i where i.SFXMID = r.xmbh) i on true),
     -- a line no desk can mean: an unknown item, no or a negative price or quantity, an amount that
     -- is not price × quantity to the cent, a part or text its column cannot hold (materialized: the
     -- message is worked out once a line, not again in the filter)
