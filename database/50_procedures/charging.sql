@@ -522,15 +522,13 @@ begin
     l := kv_column_limits(array['SF_JZB000.HJJE00', 'SF_JZB000.ZFJE00', 'SF_JZB000.JZJE00', 'SF_JZB000.GFJE00',
                                 'SF_JZB000.XJFKJE', 'SF_JZB000.TCJJZF', 'SF_JZB000.GRZHZF', 'SF_JZB000.CZYXM0',
                                 'SF_JZB000.JFLBMC']);
-    o_msg := coalesce(kv_number_limit_error(p_hjje, l.max_abs[1], l.digits[1], '费用合计', 0, false),
-                      kv_number_limit_error(p_zfje, l.max_abs[2], l.digits[2], '现金金额', 0, false),
-                      kv_number_limit_error(p_jzje, l.max_abs[3], l.digits[3], '记账金额', 0, false),
-                      kv_number_limit_error(p_gfje, l.max_abs[4], l.digits[4], '其它金额', 0, false),
-                      kv_number_limit_error(p_xjfkje, l.max_abs[5], l.digits[5], '现金金额', 0, false),
-                      kv_number_limit_error(p_tcjjzf, l.max_abs[6], l.digits[6], '统筹支付', 0, false),
-                      kv_number_limit_error(p_grzhzf, l.max_abs[7], l.digits[7], '个人账户支付', 0, false),
-                      kv_text_limit_error(p_czyxm, l.max_chars[8], '操作员姓名'),
-                      kv_text_limit_error(p_jflbmc, l.max_chars[9], '账户类别'), '');
+    o_msg := coalesce(kv_number_limits_error(array[p_hjje, p_zfje, p_jzje, p_gfje, p_xjfkje, p_tcjjzf, p_grzhzf],
+                                             l.max_abs[1:7], l.digits[1:7],
+                                             array['费用合计', '现金金额', '记账金额', '其它金额', '现金金额', '统筹支付',
+                                                   '个人账户支付'],
+                                             array[0, 0, 0, 0, 0, 0, 0],
+                                             array[false, false, false, false, false, false, false]),
+                      kv_text_limits_error(array[p_czyxm, p_jflbmc], l.max_chars[8:9], array['操作员姓名', '账户类别']), '');
     if o_msg <> '' then
         return;
     end if;
@@ -990,31 +988,24 @@ begin
     -- are missing or beyond their columns (a charge is never negative), texts too long
     -- (kv_number_error and kv_text_error against the columns' limits read in one call)
     l := kv_column_limits(array['SF_JZB000.ZFJE00', 'SF_JZB000.JZJE00', 'SF_JZB000.GFJE00', 'SF_JZB000.XJFKJE',
-                                'SF_JZB000.HJJE00', 'SF_BRFY00.CZY000', 'SF_BRFY00.CZYKS0', 'SF_BRFY00.BRFB00',
-                                'YF_MZCF00.SDCKID', 'BM_BRXXB0.BRXM00', 'BM_BRXXB0.BRXB00', 'BM_BRXXB0.BRBLH0',
-                                'SF_BRFY00.MZH000', 'SF_BRFY00.JFLBMC', 'SF_BRFY00.CZYXM0', 'SF_PJSYQK.PJXH00',
-                                'SF_JZB000.YBLB00']);
+                                'SF_JZB000.ZFJE00', 'SF_JZB000.HJJE00', 'SF_BRFY00.CZY000', 'SF_BRFY00.CZYKS0',
+                                'SF_BRFY00.BRFB00', 'YF_MZCF00.SDCKID', 'BM_BRXXB0.BRXM00', 'BM_BRXXB0.BRXB00',
+                                'BM_BRXXB0.BRBLH0', 'SF_BRFY00.MZH000', 'SF_BRFY00.JFLBMC', 'SF_BRFY00.CZYXM0',
+                                'SF_PJSYQK.PJXH00', 'SF_JZB000.YBLB00']);
     v_msg := coalesce(
         case when v_brid <> 0 and not exists (select 1 from BM_BRXXB0 where BRID00 = v_brid)
              then concat('病人ID=', v_brid::text, '不存在!') end,
-        kv_number_limit_error(AD_ZFHJ00, l.max_abs[1], l.digits[1], '现金合计', 0),
-        kv_number_limit_error(AD_JZHJ00, l.max_abs[2], l.digits[2], '记账合计', 0),
-        kv_number_limit_error(AD_GFHJ00, l.max_abs[3], l.digits[3], '其它合计', 0),
-        kv_number_limit_error(AD_CASHDUE, l.max_abs[4], l.digits[4], '应收现金', 1, AD_JFLBID = 0),
-        kv_number_limit_error(AD_CASHRND, l.max_abs[1], l.digits[1], '应收现金', 1, AD_JFLBID = 0),
-        kv_number_limit_error(AD_JZHJ00 + AD_CASHDUE + AD_GFHJ00, l.max_abs[5], l.digits[5], '费用合计', 0, false),
-        kv_number_limit_error(AD_CZY000, l.max_abs[6], l.digits[6], '操作员', 0),
-        kv_number_limit_error(AD_CZYKS0, l.max_abs[7], l.digits[7], '操作员科室', 0, false),
-        kv_number_limit_error(AD_BRFB00, l.max_abs[8], l.digits[8], '费别', 0, false),
-        kv_number_limit_error(AD_SFCKBH, l.max_abs[9], l.digits[9], '收费窗口', 0, false),
-        kv_text_limit_error(trim(AS_BRXM00), l.max_chars[10], '病人姓名'),
-        kv_text_limit_error(trim(AS_BRXB00), l.max_chars[11], '性别'),
-        kv_text_limit_error(trim(AS_BRBLH0), l.max_chars[12], '病历号'),
-        kv_text_limit_error(trim(AS_MZH000), l.max_chars[13], '挂号号'),
-        kv_text_limit_error(trim(AS_JFLBMC), l.max_chars[14], '账户类别'),
-        kv_text_limit_error(AS_CZYXM0, l.max_chars[15], '操作员姓名'),
-        kv_text_limit_error(trim(AS_YJJXH0), l.max_chars[16], '发票号'),
-        kv_text_limit_error(trim(AS_YBLB00), l.max_chars[17], '医保类别'));
+        kv_number_limits_error(array[AD_ZFHJ00, AD_JZHJ00, AD_GFHJ00, AD_CASHDUE, AD_CASHRND,
+                                     AD_JZHJ00 + AD_CASHDUE + AD_GFHJ00, AD_CZY000, AD_CZYKS0, AD_BRFB00, AD_SFCKBH],
+                               l.max_abs[1:10], l.digits[1:10],
+                               array['现金合计', '记账合计', '其它合计', '应收现金', '应收现金', '费用合计', '操作员',
+                                     '操作员科室', '费别', '收费窗口'],
+                               array[0, 0, 0, 1, 1, 0, 0, 0, 0, 0],
+                               array[true, true, true, AD_JFLBID = 0, AD_JFLBID = 0, false, true, false, false, false]),
+        kv_text_limits_error(array[trim(AS_BRXM00), trim(AS_BRXB00), trim(AS_BRBLH0), trim(AS_MZH000), trim(AS_JFLBMC),
+                                   AS_CZYXM0, trim(AS_YJJXH0), trim(AS_YBLB00)],
+                             l.max_chars[11:18],
+                             array['病人姓名', '性别', '病历号', '挂号号', '账户类别', '操作员姓名', '发票号', '医保类别']));
     if v_msg is not null then
         perform kv_sf_step_failed('SP_SF_MZSF00_SAVE', v_msg, '');
     end if;
