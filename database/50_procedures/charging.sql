@@ -391,10 +391,12 @@ CALL kv_grant('kv_sf_account_owed', 'definer');
 -- writes it settled under that settlement, as a cash charge saved in one call has it; 0 leaves it
 -- waiting for its settlement. `p_ybskye` is the insurance balance the desk's card swipe of this
 -- charge counted; it covers no more than the swipe kept on the prepayment account (YBYZF0).
+-- `p_lines` (count, total, cash part of the document's lines): a caller that has just read them and
+-- made sure of the patient in the same call passes them, and neither is looked up again.
 create function kv_sf_fee_header(p_ybdjh varchar, p_mzh varchar, p_mzid numeric, p_jflbmc varchar,
                                  p_brid numeric, p_xm varchar, p_brfb numeric, p_czy numeric,
                                  p_czyxm varchar, p_czyks numeric, p_djh numeric, p_jzdh numeric,
-                                 p_ybskye numeric default 0,
+                                 p_ybskye numeric default 0, p_lines numeric[] default null,
                                  out o_msg varchar, out o_sys varchar)
 language plpgsql as $$
 declare
@@ -409,7 +411,7 @@ declare
     v_now timestamp := sysdate();
 begin
     o_msg := ''; o_sys := '';
-    if not exists (select 1 from BM_BRXXB0 where BRID00 = p_brid) then
+    if p_lines is null and not exists (select 1 from BM_BRXXB0 where BRID00 = p_brid) then
         o_sys := concat('病人ID=', coalesce(p_brid::text, ''), '不存在!');
         o_msg := o_sys; return;
     end if;
@@ -426,8 +428,12 @@ begin
         o_sys := concat('账户类别', coalesce(p_jflbmc, ''), '不存在');
         o_msg := o_sys; return;
     end if;
-    select count(*), coalesce(sum(HJJE00), 0), coalesce(sum(ZFJE00), 0) into v_lines, v_total, v_cash
-      from SF_FYMX00 where DJH000 = p_djh;
+    if p_lines is null then
+        select count(*), coalesce(sum(HJJE00), 0), coalesce(sum(ZFJE00), 0) into v_lines, v_total, v_cash
+          from SF_FYMX00 where DJH000 = p_djh;
+    else
+        v_lines := p_lines[1]; v_total := p_lines[2]; v_cash := p_lines[3];
+    end if;
     if v_lines = 0 then
         o_sys := concat('费用单据', p_djh::text, '没有明细');
         o_msg := o_sys; return;
@@ -965,6 +971,7 @@ declare
     v_lines numeric;  -- the lines' total, before any rounding of the cash
     v_fund numeric;  -- the employee scheme's fund part, when the settlement's rows are written with it
     v_cash numeric;  -- and the patient's cash then
+    v_doclines numeric[];  -- the document's lines (count, total, cash part) as the totals check read them
 begin
     AD_CZY000 := kv_operator_or(AD_CZY000);  -- the session's operator, whatever the caller names
     perform kv_require_family('charge');  -- the windows' menu right
@@ -1126,7 +1133,9 @@ begin
          where CFLSH0 in (select value::numeric from json_array_elements_text(AS_ZYDJS0::json));
     end if;
     -- what the window passed against what the lines hold
-    select coalesce(sum(ZFJE00), 0), coalesce(sum(JZJE00), 0), coalesce(sum(GFJE00), 0) into v_zf, v_jz, v_gf
+    select coalesce(sum(ZFJE00), 0), coalesce(sum(JZJE00), 0), coalesce(sum(GFJE00), 0),
+           array[count(*), coalesce(sum(HJJE00), 0), coalesce(sum(ZFJE00), 0)]
+      into v_zf, v_jz, v_gf, v_doclines
       from SF_FYMX00 where DJH000 = AD_DJH000;
     if AD_JFLBID = 0 and cardinality(v_regfees) > 0 then
         select v_zf + coalesce(sum(ZFJE00), 0), v_jz + coalesce(sum(JZJE00), 0), v_gf + coalesce(sum(GFJE00), 0)
@@ -1163,7 +1172,7 @@ begin
     -- the fee header
     res := kv_sf_fee_header(case when v_fund is not null then trim(v_pyyb->>'jsywh') else '0' end,
                           coalesce(nullif(trim(AS_MZH000), ''), '0'), AD_MZID00, AS_JFLBMC, v_brid, AS_BRXM00,
-                          AD_BRFB00, AD_CZY000, AS_CZYXM0, AD_CZYKS0, AD_DJH000, AD_JZDH00, AD_YBSKYE);
+                          AD_BRFB00, AD_CZY000, AS_CZYXM0, AD_CZYKS0, AD_DJH000, AD_JZDH00, AD_YBSKYE, v_doclines);
     if res.o_msg <> '' then
         perform kv_sf_step_failed('SP_SF_BRFY00_REG000', res.o_msg, res.o_sys);
     end if;
