@@ -59,8 +59,58 @@ declare
                                        'SF_FYMX00.JZJE00', 'SF_FYMX00.GFJE00', 'SF_FYMX00.QZFJE0', 'SF_FYMX00.XMMC00',
                                        'SF_FYMX00.XMGG00', 'SF_FYMX00.XMDW00', 'SF_FYMX00.SFYDJ0', 'SF_FYMX00.KDKS00',
                                        'SF_FYMX00.KDYS00', 'SF_FYMX00.ZXKS00', 'SF_FYMX00.ZXYS00']);
+    v_ok boolean;
 begin
     o_msg := ''; o_sys := '';
+    -- Lines as desks send them are written by a small statement first: each value inside a bound
+    -- that lies within what every check below lets pass (a value at or past a bound is only looked
+    -- at closer, never let through), the whole-amount reduction's lines always looked at. The
+    -- checks, written out for every value, make a statement many times larger that each charge
+    -- would build anew; it runs only when a line is not plainly fine, names the first line at
+    -- fault, or finds none and writes them.
+    with x as materialized (
+        select r.*, i.SFXMID is null as unknown, i.XMMC00 as item_name, i.MZFPID
+          from rows from (json_to_recordset(p_rows)
+                          as (xmbh bigint, xmmc varchar, xmgg varchar, xmdw varchar, xmdj numeric, xmsl numeric,
+                              hjje numeric, zfje numeric, jzje numeric, gfje numeric, qzfje numeric, kdks numeric,
+                              kdys numeric, zxks numeric, zxys numeric, sfydj varchar, zfbl varchar))
+               with ordinality as r(xmbh, xmmc, xmgg, xmdw, xmdj, xmsl, hjje, zfje, jzje, gfje, qzfje, kdks, kdys, zxks, zxys,
+                                    sfydj, zfbl, n)
+          left join lateral (select i.SFXMID, i.XMMC00, i.MZFPID from BM_YYSFXM i where i.SFXMID = r.xmbh) i on true),
+    judged as materialized (
+        -- a bound 1 inside a column's range: rounding to its digits cannot reach the range then
+        select x.*, coalesce(not x.unknown and (v_reduction is null or x.xmbh::text <> v_reduction)
+                             and x.xmdj >= 0 and abs(x.xmdj) <= l.max_abs[1] - 1
+                             and x.xmsl >= 0 and abs(x.xmsl) <= l.max_abs[2] - 1
+                             and abs(x.hjje) <= l.max_abs[3] - 1 and abs(x.xmdj * x.xmsl - x.hjje) < 0.01
+                             and coalesce(x.zfje, 0) >= 0 and abs(coalesce(x.zfje, 0)) <= l.max_abs[4] - 1
+                             and coalesce(x.jzje, 0) >= 0 and abs(coalesce(x.jzje, 0)) <= l.max_abs[5] - 1
+                             and coalesce(x.gfje, 0) >= 0 and abs(coalesce(x.gfje, 0)) <= l.max_abs[6] - 1
+                             and coalesce(x.qzfje, 0) >= 0 and abs(coalesce(x.qzfje, 0)) <= l.max_abs[7] - 1
+                             and abs(coalesce(x.zfje, 0) + coalesce(x.jzje, 0) + coalesce(x.gfje, 0) - x.hjje) <= 0.01
+                             and coalesce(length(x.nm), 0) <= l.max_chars[8]
+                             and coalesce(length(x.xmgg), 0) <= l.max_chars[9]
+                             and coalesce(length(x.xmdw), 0) <= l.max_chars[10]
+                             and coalesce(length(x.sfydj), 0) <= l.max_chars[11]
+                             and abs(coalesce(x.kdks, 0)) <= l.max_abs[12] - 1
+                             and abs(coalesce(x.kdys, 0)) <= l.max_abs[13] - 1
+                             and abs(coalesce(x.zxks, 0)) <= l.max_abs[14] - 1
+                             and abs(coalesce(x.zxys, 0)) <= l.max_abs[15] - 1, false) as ok
+          from (select x.*, coalesce(nullif(trim(x.xmmc), ''), x.item_name) as nm from x offset 0) x),
+    written as (
+        insert into SF_FYMX00 (DJH000, XMBH00, HJJE00, XH0000, ZFBL00, XMMC00, XMGG00, XMDW00, XMDJ00, XMSL00, ZFJE00,
+                               JZJE00, GFJE00, QZFJE0, KDKS00, KDYS00, ZXKS00, ZXYS00, SFYDJ0, FPXMID)
+        select p_djh, xmbh, hjje, (select coalesce(max(XH0000), 0) from SF_FYMX00 where DJH000 = p_djh) + n,
+               least(case when trim(coalesce(zfbl, '')) ~ '^[0-9]*\.?[0-9]+$' then trim(zfbl)::numeric else 1 end, 9.9999),
+               coalesce(nullif(trim(xmmc), ''), item_name), xmgg, xmdw, xmdj, xmsl, coalesce(zfje, 0), coalesce(jzje, 0),
+               coalesce(gfje, 0), coalesce(qzfje, 0), kdks, kdys, zxks, zxys, coalesce(nullif(sfydj, ''), '1'), MZFPID
+          from judged where (select bool_and(ok) from judged)
+         order by n
+        returning 1)
+    select coalesce(bool_and(ok), true) into v_ok from judged;
+    if v_ok then
+        return;
+    end if;
     with x as materialized (
         -- the item id as bigint, so the item's key finds it
         select r.*, i.SFXMID is null as unknown, i.XMMC00 as item_name, i.MZFPID
