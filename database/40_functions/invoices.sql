@@ -182,31 +182,41 @@ begin
         t := SF_PJ_TAKETYPEDNO(an_CZY000, an_PLBH00, as_TYPED, ab_OUTSIDE, as_NONE);
     end if;
     v_id := coalesce(an_PJH000, nextval('SQ_SF_PJSYQK_PJH000'));
-    insert into SF_PJSYQK as q (PJH000, PLBH00, PLMC00, FZPJH0, PJXH00, PJLYID, CZY000, CZYXM0, SFDY00,
-                                DYRQ00, DYSJ00, FPDYRQ, FPDYSJ, XSRQ00, PJZT00, JKDID0, BRID00, XM0000, XB0000, GHH000,
-                                XJJE00, BRZJE0, ZFJE00, JZJE00, GFJE00, JMJE00, GRZHZF, TCJJZF, XJFKJE)
-    values (v_id, an_PLBH00, (select x.PLMC00 from BM_PJLXB0 x where x.PLBH00 = an_PLBH00),
-            coalesce(an_FZPJH0, v_id), t.PJXH00, t.PJLYID, an_CZY000,
-            coalesce(aj_ROW->>'czyxm0', (select y.ZWXM00 from BM_YGBM00 y where y.YGBH00 = an_CZY000)), 'Y',
-            to_char(v_now, 'YYYYMMDD'), to_char(v_now, 'HH24:MI:SS'), to_char(v_now, 'YYYYMMDD'),
-            to_char(v_now, 'HH24:MI:SS'), to_char(v_now, 'YYYYMMDD'), '0', 0, (aj_ROW->>'brid00')::numeric,
-            aj_ROW->>'xm0000', aj_ROW->>'xb0000', aj_ROW->>'ghh000', coalesce((aj_ROW->>'xjje00')::numeric, 0),
-            coalesce((aj_ROW->>'brzje0')::numeric, 0), coalesce((aj_ROW->>'zfje00')::numeric, 0),
-            coalesce((aj_ROW->>'jzje00')::numeric, 0), coalesce((aj_ROW->>'gfje00')::numeric, 0),
-            coalesce((aj_ROW->>'jmje00')::numeric, 0), coalesce((aj_ROW->>'grzhzf')::numeric, 0),
-            coalesce((aj_ROW->>'tcjjzf')::numeric, 0), coalesce((aj_ROW->>'xjfkje')::numeric, 0))
-    on conflict (PJH000) do update
-       set PJXH00 = excluded.PJXH00, PJLYID = excluded.PJLYID, PLBH00 = excluded.PLBH00,
-           PLMC00 = excluded.PLMC00, CZY000 = coalesce(q.CZY000, excluded.CZY000),
-           CZYXM0 = coalesce(q.CZYXM0, excluded.CZYXM0),
-           SFDY00 = case when q.PJZT00 = '1' then q.SFDY00 else 'Y' end,
-           DYRQ00 = excluded.DYRQ00, DYSJ00 = excluded.DYSJ00, FPDYRQ = excluded.FPDYRQ,
-           FPDYSJ = excluded.FPDYSJ, XSRQ00 = coalesce(q.XSRQ00, excluded.XSRQ00)
-     where aj_ROW is null;
-    if not found then
-        -- a new paper under a number another paper holds: refused, as writing its row first was
-        raise unique_violation using message = 'duplicate key value violates unique constraint "sf_pjsyqk_pkey"',
-              detail = format('Key (pjh000)=(%s) already exists.', v_id);
+    if aj_ROW is not null then
+        -- a new paper: one plain insert (a number another paper holds is refused by the key, as
+        -- writing its row first was), its patient and amounts read from the JSON at once, its list
+        -- day its print day as the list-day trigger would set it
+        insert into SF_PJSYQK (PJH000, PLBH00, PLMC00, FZPJH0, PJXH00, PJLYID, CZY000, CZYXM0, SFDY00, DYRQ00, DYSJ00,
+                               FPDYRQ, FPDYSJ, XSRQ00, FPCXRQ, PJZT00, JKDID0, BRID00, XM0000, XB0000, GHH000, XJJE00,
+                               BRZJE0, ZFJE00, JZJE00, GFJE00, JMJE00, GRZHZF, TCJJZF, XJFKJE)
+        select v_id, an_PLBH00, (select x.PLMC00 from BM_PJLXB0 x where x.PLBH00 = an_PLBH00),
+               coalesce(an_FZPJH0, v_id), t.PJXH00, t.PJLYID, an_CZY000,
+               coalesce(r.czyxm0, (select y.ZWXM00 from BM_YGBM00 y where y.YGBH00 = an_CZY000)), 'Y',
+               to_char(v_now, 'YYYYMMDD'), to_char(v_now, 'HH24:MI:SS'), to_char(v_now, 'YYYYMMDD'),
+               to_char(v_now, 'HH24:MI:SS'), to_char(v_now, 'YYYYMMDD'), to_char(v_now, 'YYYYMMDD'), '0', 0, r.brid00,
+               r.xm0000, r.xb0000, r.ghh000, coalesce(r.xjje00, 0), coalesce(r.brzje0, 0), coalesce(r.zfje00, 0),
+               coalesce(r.jzje00, 0), coalesce(r.gfje00, 0), coalesce(r.jmje00, 0), coalesce(r.grzhzf, 0),
+               coalesce(r.tcjjzf, 0), coalesce(r.xjfkje, 0)
+          from json_to_record(aj_ROW) as r(brid00 numeric, xm0000 text, xb0000 text, ghh000 text, czyxm0 text,
+                                           xjje00 numeric, brzje0 numeric, zfje00 numeric, jzje00 numeric,
+                                           gfje00 numeric, jmje00 numeric, grzhzf numeric, tcjjzf numeric,
+                                           xjfkje numeric);
+    else
+        insert into SF_PJSYQK as q (PJH000, PLBH00, PLMC00, FZPJH0, PJXH00, PJLYID, CZY000, CZYXM0, SFDY00,
+                                    DYRQ00, DYSJ00, FPDYRQ, FPDYSJ, XSRQ00, PJZT00, JKDID0, XJJE00, BRZJE0, ZFJE00,
+                                    JZJE00, GFJE00, JMJE00, GRZHZF, TCJJZF, XJFKJE)
+        values (v_id, an_PLBH00, (select x.PLMC00 from BM_PJLXB0 x where x.PLBH00 = an_PLBH00),
+                coalesce(an_FZPJH0, v_id), t.PJXH00, t.PJLYID, an_CZY000,
+                (select y.ZWXM00 from BM_YGBM00 y where y.YGBH00 = an_CZY000), 'Y',
+                to_char(v_now, 'YYYYMMDD'), to_char(v_now, 'HH24:MI:SS'), to_char(v_now, 'YYYYMMDD'),
+                to_char(v_now, 'HH24:MI:SS'), to_char(v_now, 'YYYYMMDD'), '0', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0)
+        on conflict (PJH000) do update
+           set PJXH00 = excluded.PJXH00, PJLYID = excluded.PJLYID, PLBH00 = excluded.PLBH00,
+               PLMC00 = excluded.PLMC00, CZY000 = coalesce(q.CZY000, excluded.CZY000),
+               CZYXM0 = coalesce(q.CZYXM0, excluded.CZYXM0),
+               SFDY00 = case when q.PJZT00 = '1' then q.SFDY00 else 'Y' end,
+               DYRQ00 = excluded.DYRQ00, DYSJ00 = excluded.DYSJ00, FPDYRQ = excluded.FPDYRQ,
+               FPDYSJ = excluded.FPDYSJ, XSRQ00 = coalesce(q.XSRQ00, excluded.XSRQ00);
     end if;
     PJH000 := v_id;
     PJLYID := t.PJLYID;

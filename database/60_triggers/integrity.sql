@@ -53,15 +53,24 @@ begin
     return new;
 end $$;
 call kv_grant('kv_sf_pjsyqk_listday', 'definer');
+-- A row that holds its day already (a printed or issued one writing it) skips the call.
 create trigger SF_PJSYQK_LISTDAY before insert or update of FPDYRQ, XSRQ00, FZPJH0, FPCXRQ on SF_PJSYQK
-    for each row execute function kv_sf_pjsyqk_listday();
+    for each row when (new.FPDYRQ is null and new.XSRQ00 is null
+                       or new.FPCXRQ is distinct from coalesce(new.FPDYRQ, new.XSRQ00))
+    execute function kv_sf_pjsyqk_listday();
 
 -- A settlement written after its invoices gives its day to those that have no date of their own.
+-- Most settlements are written before their invoice: a look at the index first spares the update's
+-- opening of every index of the invoices.
 create function kv_sf_jzb000_listday() returns trigger language plpgsql as $$
 begin
-    update SF_PJSYQK q set FPCXRQ = new.JZRQ00
-     where q.FZPJH0 = new.PJH000 and q.FPDYRQ is null and q.XSRQ00 is null
-       and q.FPCXRQ is distinct from new.JZRQ00;
+    if exists (select 1 from SF_PJSYQK q
+                where q.FZPJH0 = new.PJH000 and q.FPDYRQ is null and q.XSRQ00 is null
+                  and q.FPCXRQ is distinct from new.JZRQ00) then
+        update SF_PJSYQK q set FPCXRQ = new.JZRQ00
+         where q.FZPJH0 = new.PJH000 and q.FPDYRQ is null and q.XSRQ00 is null
+           and q.FPCXRQ is distinct from new.JZRQ00;
+    end if;
     return null;
 end $$;
 call kv_grant('kv_sf_jzb000_listday', 'definer');
