@@ -223,5 +223,5 @@ int main(int argc, char** argv) {
         reportRatio(p.SF_FPLXBZ0 == u"1" ? "certificate to PDF, city form (A)" : "certificate to PDF, new layout (B)", ms, bareCert);
         if (failed) std::fprintf(stderr, "certificate stopped with a box %d times\n", failed);
     }
-    return 0;
+    return benchExit();
 }

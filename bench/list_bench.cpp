@@ -88,7 +88,8 @@ int main(int argc, char** argv) {
         form.Fill(data);
         RenderReport(form.QuickRep1).writePdf(pdf);
     };
-    const auto bareLines = [&] { bareSelect(db.DBHis.raw(), lines, {{QStringLiteral("j"), settlement}}); };
+    int bareLineRows = 0;
+    const auto bareLines = [&] { bareLineRows = bareSelect(db.DBHis.raw(), lines, {{QStringLiteral("j"), settlement}}); };
     const double ours = perRoundMs(rounds, list);
     const double bare = perRoundMs(rounds, bareList);
     const double load = perRoundMs(rounds, [&] {
@@ -103,6 +104,7 @@ int main(int argc, char** argv) {
     }());
     reportRatio("list: call to PDF pages (60 lines)", ours, bare);
     reportRatio("list: procedure, read, delete, visit row", load, select);
+    sameWork("list: lines", data.rows.RecordCount(), bareLineRows);
     ExecSql("RollBack");
 
     // the statement
@@ -120,5 +122,5 @@ int main(int argc, char** argv) {
     std::printf("round trips: list %d (bare 1), statement %d (bare 2)\n", listTrips, statementTrips);
     tableRow(QStringLiteral("list: round trips"), listTrips, 1, "round trips");
     tableRow(QStringLiteral("statement: round trips"), statementTrips, 2, "round trips");
-    return 0;
+    return benchExit();
 }

@@ -91,5 +91,5 @@ int main(int argc, char** argv) {
         std::printf("%d rows: ", shown);
         reportRatio(c.what, ms, bareMs);
     }
-    return 0;
+    return benchExit();
 }

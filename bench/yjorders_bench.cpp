@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
 
         QSqlDatabase bare = cluster.openBare(QStringLiteral("bare"));
         // the same rows by two bare units of one statement each
-        const auto unit = [&](const QString& body) { PQclear(bareExec(bare, QStringLiteral("do $b$ begin ") + body + QStringLiteral(" end $b$"))); };
+        const auto unit = [&](const QString& body) { bareWrite(bare, QStringLiteral("do $b$ begin ") + body + QStringLiteral(" end $b$")); };
         const double bareMs = perRoundMs(rounds, [&] {
             unit(QStringLiteral(
                 "insert into YJ_YW0000 (YJDJH0, BRID00, ZYHGHH, ZYGHID, MZZYBZ, BRXM00, ZLXMID, ZLXMJC, SL0000, KDYS00,"
@@ -65,5 +65,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
-    return 0;
+    return benchExit();
 }
