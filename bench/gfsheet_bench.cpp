@@ -126,9 +126,11 @@ int main(int argc, char** argv) {
             ExecSql(QStringLiteral("COMMIT"));
         });
         const DbBinds b = binds(*f);
-        const double bareMs = perRoundMs(rounds, [&] { bareSelect(bare, bareList, b); });
-        reportRatio(f->certPrefix.isEmpty() ? "available list, month (300,000 invoices)" : "available list, month + prefix",
-                    ours, bareMs);
+        int bareRows = 0;
+        const double bareMs = perRoundMs(rounds, [&] { bareRows = bareSelect(bare, bareList, b); });
+        const char* what = f->certPrefix.isEmpty() ? "available list, month (300,000 invoices)" : "available list, month + prefix";
+        reportRatio(what, ours, bareMs);
+        sameWork(what, static_cast<long long>(desk.available.size()), bareRows);
     }
 
     // ---- a 50-invoice sheet ----
