@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <cstdio>
+#include <optional>
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -94,52 +95,86 @@ int main(int argc, char** argv) {
         unit.List(filter);
         ExecSql(QStringLiteral("COMMIT"));
     });
-    const double bareListMs = perRoundMs(rounds, [&] {
-        bareSelect(bare, QStringLiteral(
-                             "select p.BRID00, p.BRXM00, sum(j.JFJE00), (select sum(HJJE00) from sf_jzb000 s where s.BRID00 = p.BRID00"
-                             " and s.JZRQ00 like :y || '%') from BM_BRXXB0 p left join SF_BRJFB0 j on j.BRID00 = p.BRID00"
-                             " and j.JFRQ00 like :y || '%' and j.TYDWID is not null where p.TYDWID = 41 group by p.BRID00, p.BRXM00"),
-                   {{QStringLiteral("y"), year}});
-    });
-    std::printf("unit list: %lld members\n", static_cast<long long>(unit.Members().size()));
+    const QString bareList = QStringLiteral(
+        "select p.BRID00, p.BRXM00, sum(j.JFJE00) as topups, (select sum(HJJE00) from sf_jzb000 s where s.BRID00 = p.BRID00"
+        " and s.JZRQ00 like :y || '%') as fees from BM_BRXXB0 p left join SF_BRJFB0 j on j.BRID00 = p.BRID00"
+        " and j.JFRQ00 like :y || '%' and j.TYDWID is not null where p.TYDWID = 41 group by p.BRID00, p.BRXM00");
+    const DbBinds yearBinds{{QStringLiteral("y"), year}};
+    int bareMembers = 0;
+    const double bareListMs = perRoundMs(rounds, [&] { bareMembers = bareSelect(bare, bareList, yearBinds); });
+    std::printf("unit list: %lld members (bare %d)\n", static_cast<long long>(unit.Members().size()), bareMembers);
     reportRatio("list of a 5,000-member unit with its yearly sums vs bare GROUP BY", listMs, bareListMs);
+    // the same members with the same sums: the year's top-ups and fees in fen, both sides
+    {
+        long long topUps = 0, fees = 0;
+        for (const TUnitMember& m : unit.Members()) {
+            topUps += m.topUps.toFen();
+            fees += m.fees.toFen();
+        }
+        const QStringList sums = bareColumn(
+            bare, QStringLiteral("select (coalesce(sum(topups), 0) * 100)::bigint || ' ' || (coalesce(sum(fees), 0) * 100)::bigint from (") +
+                      bareList + QStringLiteral(") s"),
+            yearBinds);
+        sameWork("unit list: members", static_cast<long long>(unit.Members().size()), bareMembers);
+        sameWork("unit list: the year's top-ups, fen", topUps, sums.value(0).section(u' ', 0, 0).toLongLong());
+        sameWork("unit list: the year's fees, fen", fees, sums.value(0).section(u' ', 1, 1).toLongLong());
+    }
 
     // a top-up of 1,000 members: the batch and its commit against the set-based statements
     unit.List(filter);
     ExecSql(QStringLiteral("COMMIT"));
     for (int i = 0; i < 1000 && i < unit.Members().size(); ++i) unit.Members()[i].selected = true;
     long failed = 0;
+    int booked = 0;
     const double topUpMs = perRoundMs(rounds, [&] {
         const TUnitBatchOutcome o = unit.TopUp(41, Money::fromYuan(10));
         failed += o.failures.size() + (o.done ? 0 : 1);
+        booked = o.booked;
     });
+    long long bareAccounts = 0, bareBookings = 0;
     const double bareTopUpMs = perRoundMs(rounds, [&] {
-        PQclear(bareExec(bare, QStringLiteral("begin")));
-        PQclear(bareExec(bare, QStringLiteral("update SF_BRZHXX set ZZYE00 = ZZYE00 + 10, ZYE000 = ZYE000 + 10"
-                                              " where JFLBID = 1 and BRID00 between 700000 and 700999")));
-        PQclear(bareExec(bare, QStringLiteral(
+        bareWrite(bare, QStringLiteral("begin"));
+        bareAccounts = bareWrite(bare, QStringLiteral("update SF_BRZHXX set ZZYE00 = ZZYE00 + 10, ZYE000 = ZYE000 + 10"
+                                                      " where JFLBID = 1 and BRID00 between 700000 and 700999"));
+        bareBookings = bareWrite(bare, QStringLiteral(
                            "insert into SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JFBZ00, KTZZBZ, TYDWID)"
                            " select nextval('SQ_SF_BRJFB0_DJH000'), g, 1, 10, to_char(current_date, 'YYYYMMDD'), '11:00:00', 2,"
-                           " '转账', '0', '0', 41 from generate_series(700000, 700999) g")));
-        PQclear(bareExec(bare, QStringLiteral("commit")));
+                           " '转账', '0', '0', 41 from generate_series(700000, 700999) g"));
+        bareWrite(bare, QStringLiteral("commit"));
     });
-    std::printf("top-up batches: %ld members left out\n", failed);
+    std::printf("top-up batches: %ld members left out, %d booked a batch (bare %lld accounts, %lld bookings)\n", failed, booked,
+                bareAccounts, bareBookings);
     reportRatio("top-up of 1,000 members (one batch) vs set-based UPDATE and INSERT", topUpMs, bareTopUpMs);
+    sameWork("top-up: members left out", failed, 0);
+    sameWork("top-up: accounts topped up a batch", booked, bareAccounts);
+    sameWork("top-up: bookings a batch", booked, bareBookings);
 
     // the full open-item check of one patient over five years of 200,000 patients
+    // Each patient's five prescriptions are settled and undispensed, one a year: the full check
+    // lists each as "有未发药的…处方" and the patient's five orders and unsettled fees (none) behind
+    // them; the bare side reads the same prescriptions, orders and unsettled fees.
     qint64 probe = 40000000 + patients / 2;
+    std::optional<TOpenItemCheck> lastCheck;
     const double checkMs = perRoundMs(rounds * 4, [&] {
-        TOpenItemCheck::Load(probe++, 1, false);
+        lastCheck = TOpenItemCheck::Load(probe++, 1, false);
         ExecSql(QStringLiteral("COMMIT"));
     });
     probe = 40000000 + patients / 2;
+    int barePrescriptions = 0, bareOrders = 0;
+    QString bareUnsettled;
     const double bareCheckMs = perRoundMs(rounds * 4, [&] {
         const DbBinds b{{QStringLiteral("b"), probe++}};
-        bareSelect(bare, QStringLiteral("select * from YF_MZCF00 where BRID00 = :b"), b);
-        bareSelect(bare, QStringLiteral("select * from YJ_YW0000 where BRID00 = :b"), b);
-        bareSelect(bare, QStringLiteral("select * from SF_BRFY00 where BRID00 = :b and JZDH00 = 0"), b);
+        barePrescriptions = bareSelect(bare, QStringLiteral("select * from YF_MZCF00 where BRID00 = :b"), b);
+        bareOrders = bareSelect(bare, QStringLiteral("select * from YJ_YW0000 where BRID00 = :b"), b);
+        bareUnsettled = bareColumn(bare, QStringLiteral("select (coalesce(sum(HJJE00), 0) * 100)::bigint from SF_BRFY00"
+                                                        " where BRID00 = :b and JZDH00 = 0"), b)
+                            .value(0);
     });
     reportRatio("full open-item check, five years of 200,000 patients vs bare SELECTs", checkMs, bareCheckMs);
+    sameWork("open-item check: undispensed prescriptions listed", lastCheck ? lastCheck->FullGeneral(QString()).count(QStringLiteral("有未发药的")) : -1,
+             barePrescriptions);
+    sameWork("open-item check: the patient's orders read", 5, bareOrders);
+    sameWork("open-item check: unsettled fees, fen", lastCheck ? lastCheck->Unsettled().toFen() : -1, bareUnsettled.toLongLong());
 
     // a clearing's exchanges with the server: the look-up, the checks and the save with its commit
     try {
@@ -161,5 +196,5 @@ int main(int argc, char** argv) {
                 qPrintable(outcome.cashRefund.toString(2)), qPrintable(outcome.transferRefund.toString(2)));
     reportFigure("clearing: round trips of the look-up", queryTrips, "round trips");
     reportFigure("clearing: round trips of the checks and the save", saveTrips, "round trips");
-    return 0;
+    return benchExit(outcome.committed ? 0 : 1);
 }

@@ -160,5 +160,5 @@ int main(int argc, char** argv) {
     tableRow(QStringLiteral("20 clerks on 10 tables: overbooked tables"), over, -1, "tables");
     waits.print("20 clerks");
     reportFigure("20 clerks: backends waiting on locks", waits.lockWaiters(), "backends");
-    return 0;
+    return benchExit();
 }

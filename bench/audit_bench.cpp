@@ -184,5 +184,5 @@ int main(int argc, char** argv) {
                      chart.ChartImage();
                  }),
                  "ms");
-    return 0;
+    return benchExit();
 }

@@ -127,5 +127,5 @@ int main(int argc, char** argv) {
     reportRatio("SQL tool 100,000-row SELECT", toolMs, toolBare);
     bare.close();
     dataModule.DisconnectAll();
-    return 0;
+    return benchExit();
 }

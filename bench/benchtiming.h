@@ -66,10 +66,91 @@ inline PGresult* bareExec(QSqlDatabase db, const QString& sql, const DbBinds& bi
     return PQexecParams(conn, text.toUtf8().constData(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
 }
 
-// bareExec with every row read: the number of rows, -1 when it failed.
+// The faults of this run's bare sides: a bare statement that failed, or a bare side that did
+// other work than ours (sameWork). benchExit turns them into the program's exit status, so
+// bench/run-all reports the run FAILED instead of printing a ratio of different work.
+inline int& benchBareFaults() {
+    static int faults = 0;
+    return faults;
+}
+
+inline int benchExit(int rc = 0) {
+    if (rc == 0 && benchBareFaults() > 0)
+        std::fprintf(stderr, "%d bare side(s) failed or did other work than ours: the ratios above are not the same work\n",
+                     benchBareFaults());
+    return rc != 0 ? rc : benchBareFaults() > 0 ? 1 : 0;
+}
+
+// Ours beside the bare side's count (rows, keys or a total), checked once a run outside the timed
+// loop: a difference is printed and fails the run.
+inline bool sameWork(const char* what, long long ours, long long bare) {
+    if (ours == bare) return true;
+    std::fprintf(stderr, "%s: ours %lld, bare %lld: not the same work\n", what, ours, bare);
+    ++benchBareFaults();
+    return false;
+}
+
+// The same with the keys each side read or wrote, in any order.
+inline bool sameKeys(const char* what, QStringList ours, QStringList bare) {
+    ours.sort();
+    bare.sort();
+    if (ours == bare) return true;
+    std::fprintf(stderr, "%s: ours %lld keys (%s), bare %lld (%s): not the same work\n", what, static_cast<long long>(ours.size()),
+                 qPrintable(ours.mid(0, 5).join(u',')), static_cast<long long>(bare.size()), qPrintable(bare.mid(0, 5).join(u',')));
+    ++benchBareFaults();
+    return false;
+}
+
+// The rows a finished result wrote or returned; -1, printed and counted as a fault, when it failed.
+inline long long bareResultRows(PGresult* r, const char* what) {
+    if (!r) {
+        std::fprintf(stderr, "%s: no connection\n", what);
+        ++benchBareFaults();
+        return -1;
+    }
+    long long n = -1;
+    if (PQresultStatus(r) == PGRES_TUPLES_OK)
+        n = PQntuples(r);
+    else if (PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_COPY_IN)
+        n = QByteArray(PQcmdTuples(r)).toLongLong();  // "" (BEGIN, COMMIT, CALL) counts 0
+    else {
+        std::fprintf(stderr, "%s: %s", what, PQresultErrorMessage(r));
+        ++benchBareFaults();
+    }
+    PQclear(r);
+    return n;
+}
+
+// bareExec of a statement whose rows nobody reads (a write, BEGIN, COMMIT): the rows it wrote
+// or returned, -1 (a fault of the run) when it failed.
+inline long long bareWrite(QSqlDatabase db, const QString& sql, const DbBinds& binds = {}) {
+    return bareResultRows(bareExec(db, sql, binds), "bare statement");
+}
+
+// Several statements without values sent in one exchange, as a desk sending them as one text
+// would (the simple protocol; a bound statement takes one only): the rows they wrote or
+// returned, summed; -1 (a fault of the run) when one failed.
+inline long long bareScript(QSqlDatabase db, const QString& sql) {
+    const QVariant handle = db.driver()->handle();
+    PGconn* conn = handle.isValid() ? *static_cast<PGconn* const*>(handle.constData()) : nullptr;
+    if (!conn || !PQsendQuery(conn, sql.toUtf8().constData())) return bareResultRows(nullptr, "bare statements");
+    long long total = 0;
+    bool failed = false;
+    while (PGresult* r = PQgetResult(conn)) {
+        const long long n = bareResultRows(r, "bare statements");
+        if (n < 0) failed = true;
+        else total += n;
+    }
+    return failed ? -1 : total;
+}
+
+// bareExec with every row read: the number of rows, -1 (a fault of the run) when it failed.
 inline int bareSelect(QSqlDatabase db, const QString& sql, const DbBinds& binds = {}) {
     PGresult* r = bareExec(db, sql, binds);
-    if (!r) return -1;
+    if (!r) {
+        ++benchBareFaults();
+        return -1;
+    }
     int n = -1;
     if (PQresultStatus(r) == PGRES_COMMAND_OK) {  // a statement without rows (DO, a plain CALL)
         n = 0;
@@ -80,20 +161,26 @@ inline int bareSelect(QSqlDatabase db, const QString& sql, const DbBinds& binds 
             for (int c = 0; c < cols; ++c) (void)PQgetvalue(r, row, c);
     } else {
         std::fprintf(stderr, "bare statement: %s", PQresultErrorMessage(r));
+        ++benchBareFaults();
     }
     PQclear(r);
     return n;
 }
 
-// bareExec's first column of every row, as text; empty when it failed.
+// bareExec's first column of every row, as text; empty (a fault of the run) when it failed.
 inline QStringList bareColumn(QSqlDatabase db, const QString& sql, const DbBinds& binds = {}) {
     QStringList out;
     PGresult* r = bareExec(db, sql, binds);
-    if (!r) return out;
-    if (PQresultStatus(r) == PGRES_TUPLES_OK)
+    if (!r) {
+        ++benchBareFaults();
+        return out;
+    }
+    if (PQresultStatus(r) == PGRES_TUPLES_OK) {
         for (int row = 0; row < PQntuples(r); ++row) out << QString::fromUtf8(PQgetvalue(r, row, 0));
-    else
+    } else {
         std::fprintf(stderr, "bare statement: %s", PQresultErrorMessage(r));
+        ++benchBareFaults();
+    }
     PQclear(r);
     return out;
 }

@@ -150,5 +150,5 @@ int main(int argc, char** argv) {
                     desks, rounds, call, plain, plain > 0 ? call / plain : 0.0);
         tableRow(QStringLiteral("card issue save, %1 desk(s) vs bare SQL").arg(desks), call, plain, "us");
     }
-    return 0;
+    return benchExit();
 }

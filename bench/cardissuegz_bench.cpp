@@ -138,5 +138,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "database: %s\n", qPrintable(ex.message()));
         return 1;
     }
-    return 0;
+    return benchExit();
 }

@@ -99,10 +99,12 @@ int main(int argc, char** argv) {
         for (const Case& c : cases) {
             int rows = 0;
             const double ms = perRoundMs(rounds, [&] { rows = openCards(QString::fromUtf8(c.mode), c.search); });
-            const double bareMs = perRoundMs(rounds, [&] { bareSelect(raw, c.bare, c.binds); });
+            int bareRows = 0;
+            const double bareMs = perRoundMs(rounds, [&] { bareRows = bareSelect(raw, c.bare, c.binds); });
             char label[160];
             std::snprintf(label, sizeof label, "QueryCards %s (%d rows)", c.what, rows);
             reportRatio(label, ms, bareMs);
+            sameWork(label, rows, bareRows);
             ExecSql("RollBack");
         }
 
@@ -126,15 +128,17 @@ int main(int argc, char** argv) {
             finder.edBRBLH0->setText(QString::fromUtf8(f.record));
             const double ms = perRoundMs(rounds, [&] { finder.FindPatients(); });
             const int rows = finder.qryPatients->RecordCount();
-            const double bareMs = perRoundMs(rounds, [&] { bareSelect(raw, f.bare, f.binds); });
+            int bareRows = 0;
+            const double bareMs = perRoundMs(rounds, [&] { bareRows = bareSelect(raw, f.bare, f.binds); });
             char label[160];
             std::snprintf(label, sizeof label, "FindPatients %s (%d rows)", f.what, rows);
             reportRatio(label, ms, bareMs);
+            sameWork(label, rows, bareRows);
             ExecSql("RollBack");
         }
     } catch (const EDatabaseError& ex) {
         std::fprintf(stderr, "database: %s\n", qPrintable(ex.message()));
         return 1;
     }
-    return 0;
+    return benchExit();
 }

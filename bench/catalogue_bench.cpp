@@ -91,5 +91,5 @@ int main(int argc, char** argv) {
     }
     dm.DisconnectAll();
     frmDB = nullptr;
-    return rc;
+    return benchExit(rc);
 }

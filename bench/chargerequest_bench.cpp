@@ -93,5 +93,5 @@ int main(int argc, char** argv) {
     });
     std::printf("reply in the folder to the end of the wait: %.1f ms (mean of %d)\n", waitMs, waits);
     tableRow(QStringLiteral("reply in the folder to the end of the wait"), waitMs, -1, "ms");
-    return 0;
+    return benchExit();
 }

@@ -125,6 +125,7 @@ void DayListQueryFigures(const QStringList& args) {
         const double bareMs = perRoundMs(rounds, [&] { bareRows = bareSelect(bare, BareLists(w.bareWhere), w.bareBinds); });
         std::printf("%s: %d lists, %d bare rows\n", w.what, rows, bareRows);
         reportRatio(w.what, ms, bareMs);
+        sameWork(w.what, rows, bareRows);  // one bare row a list
     }
     // patient 1's summary over the 90 days before today: one list a day
     LoadedParameters.SF_RQDZZ0_SETUP0 = QStringLiteral("N");
@@ -286,5 +287,5 @@ int main(int argc, char** argv) {
     }
     std::printf("  bare walk over the rows: %.1f ms (sum %s)\n", bare, qPrintable(bareSum.toString(2)));
     DayListQueryFigures(app.arguments());
-    return 0;
+    return benchExit();
 }

@@ -63,16 +63,24 @@ int main(int argc, char** argv) {
     const auto save = [&] {
         if (!settings.SaveSettings()) ++refused;
     };
+    // the operator's own settings, so the keys ours writes are the ones read back
+    bareWrite(bare, QStringLiteral("delete from XT_YHCS00 where YGBH00 = 1"));
     const double settingsMs = perRoundMs(rounds, save);
     const int settingsTrips = roundTripsOf(save);
+    const QStringList savedKeys = bareColumn(bare, QStringLiteral("select NAME00 from XT_YHCS00 where YGBH00 = 1"));
+    const QStringList bareKeys{"HZSRF0",  "FZSRF0", "IPTDRT", "RTNRUM",    "XSTBAR",  "NEWFPGS",    "SF_QYKPXT",    "MZFP00",
+                               "MZGHD0",  "MZYJJD", "MZRQD0", "SF_MZBLDY", "MZJSD0",  "SF_SFDYJSD", "SF_SFDYYJJTK", "SF_SFDYJSD_TK"};
+    // one exchange of four statements (a bound statement takes one only: sent so, they failed)
+    long long bareSettingsRows = 0;
     const double bareSettingsMs = perRoundMs(rounds, [&] {
-        PQclear(bareExec(bare, QStringLiteral(
+        bareSettingsRows = bareScript(bare, QStringLiteral(
             "begin; select pg_advisory_xact_lock(hashtext('XT_YHCS00'), 1);"
-            " insert into XT_YHCS00 (YGBH00, NAME00, VALUE0) select 1, n, 'Y' from unnest(array['HZSRF0', 'FZSRF0', 'IPTDRT',"
-            " 'RTNRUM', 'XSTBAR', 'NEWFPGS', 'SF_QYKPXT', 'MZFP00', 'MZGHD0', 'MZYJJD', 'MZRQD0', 'SF_MZBLDY', 'MZJSD0',"
-            " 'SF_SFDYJSD', 'SF_SFDYYJJTK', 'SF_SFDYJSD_TK']) n"
-            " on conflict (YGBH00, NAME00) do update set VALUE0 = excluded.VALUE0; commit;")));
+            " insert into XT_YHCS00 (YGBH00, NAME00, VALUE0) select 1, n, 'Y' from unnest(array['") +
+                               bareKeys.join(QStringLiteral("', '")) + QStringLiteral("']) n"
+            " on conflict (YGBH00, NAME00) do update set VALUE0 = excluded.VALUE0; commit;"));
     });
+    sameKeys("settings saved: the operator's keys", savedKeys, bareKeys);
+    sameWork("settings saved: rows written (and the lock's row)", bareKeys.size() + 1, bareSettingsRows);
     reportRatio("operator settings saved (16 settings) vs bare upserts", settingsMs, bareSettingsMs);
     reportFigure("round trips of one settings save", settingsTrips, "trips");
     reportFigure("settings saves refused", refused, "rounds");
@@ -88,16 +96,21 @@ int main(int argc, char** argv) {
     TContractUnitFilter one;
     one.number = QStringLiteral("004242");
     const double oneMs = perRoundMs(rounds, [&] { list(one); });
+    const int oneListed = units.RecordCount();
+    int bareOne = 0;
     const double bareOneMs = perRoundMs(rounds, [&] {
-        bareSelect(bare, QStringLiteral("select * from BM_TYDWB0 where DWBH00 = :bh"), {{QStringLiteral("bh"), one.number}});
+        bareOne = bareSelect(bare, QStringLiteral("select * from BM_TYDWB0 where DWBH00 = :bh"), {{QStringLiteral("bh"), one.number}});
     });
     reportRatio("unit list, one number of 10,000 units vs bare SELECT", oneMs, bareOneMs);
+    sameWork("unit list, one number: units", oneListed, bareOne);
     const double allMs = perRoundMs(rounds, [&] { list(TContractUnitFilter{}); });
     std::printf("units in use listed: %d\n", units.RecordCount());
+    int bareAll = 0;
     const double bareAllMs = perRoundMs(rounds, [&] {
-        bareSelect(bare, QStringLiteral("select * from BM_TYDWB0 where SFYX00 = 'Y' order by DWBH00"));
+        bareAll = bareSelect(bare, QStringLiteral("select * from BM_TYDWB0 where SFYX00 = 'Y' order by DWBH00"));
     });
     reportRatio("unit list, every unit in use (9,000) vs bare SELECT", allMs, bareAllMs);
+    sameWork("unit list, every unit in use: units", units.RecordCount(), bareAll);
 
     // one unit's credit patients
     TGridQuery credits;
@@ -108,15 +121,18 @@ int main(int argc, char** argv) {
         ExecSql(QStringLiteral("COMMIT"));
     });
     std::printf("credit patients of one unit: %d\n", credits.RecordCount());
+    int bareCredits = 0, bareView = 0;
     const double bareCreditMs = perRoundMs(rounds, [&] {
-        bareSelect(bare, QStringLiteral("select * from BM_JZBRXX where TYDWID = 10042 and SFYX00 = 'Y'"));
+        bareCredits = bareSelect(bare, QStringLiteral("select * from BM_JZBRXX where TYDWID = 10042 and SFYX00 = 'Y'"));
     });
     reportRatio("credit patients of one unit over 100,000 rows vs bare SELECT", creditMs, bareCreditMs);
     // the same joined rows read bare: what the server's plan costs, apart from the grid's fetch
     const double bareViewMs = perRoundMs(rounds, [&] {
-        bareSelect(bare, QStringLiteral("select * from VW_BM_JZBRXX where TYDWID = 10042 and SFYX00 = 'Y' order by BRGFZH, JZBRID"));
+        bareView = bareSelect(bare, QStringLiteral("select * from VW_BM_JZBRXX where TYDWID = 10042 and SFYX00 = 'Y' order by BRGFZH, JZBRID"));
     });
     reportRatio("credit patients of one unit, the joined view read bare vs bare SELECT", bareViewMs, bareCreditMs);
+    sameWork("credit patients of one unit: rows", credits.RecordCount(), bareCredits);
+    sameWork("credit patients of one unit: the view's rows", credits.RecordCount(), bareView);
 
     // a credit patient's ceiling changed, as the dialog saves it
     const QString jzbrid = bareColumn(bare, QStringLiteral("select JZBRID from BM_JZBRXX where BRID00 = 2041000")).value(0);
@@ -136,14 +152,23 @@ int main(int argc, char** argv) {
     };
     const double saveMs = perRoundMs(rounds, creditSave);
     const int saveTrips = roundTripsOf(creditSave);
+    const auto ceilingNow = [&] {
+        return bareColumn(bare, QStringLiteral("select JZSX00::bigint from BM_JZBRXX where JZBRID = %1").arg(jzbrid)).value(0).toLongLong();
+    };
+    sameWork("credit save: the ceiling ours wrote", ceilingNow(), ceiling);
+    // one exchange of six statements (sent bound, they failed at once); each round raises the
+    // ceiling by one, as each of ours does
+    long long bareSaveRows = 0;
     const double bareSaveMs = perRoundMs(rounds, [&] {
-        PQclear(bareExec(bare, QStringLiteral(
+        bareSaveRows = bareScript(bare, QStringLiteral(
             "begin; select 1 from BM_JZBRXX where JZBRID = %1 for update;"
             " select 1 from BM_BRXXB0 where BRID00 = 2041000 for update;"
             " update BM_BRXXB0 set BRXM00 = '记账41000', TYDWID = 10042, BRGFZH = 'JZ41000' where BRID00 = 2041000;"
             " update BM_JZBRXX set JZSX00 = JZSX00 + 1, KSRQ00 = '20260101', JSRQ00 = '20261231' where JZBRID = %1; commit;")
-                                       .arg(jzbrid)));
+                                       .arg(jzbrid));
     });
+    sameWork("credit save: rows the bare statements locked and wrote", 4, bareSaveRows);
+    sameWork("credit save: the ceiling after the bare rounds", ceilingNow(), ceiling + rounds + 1);
     reportRatio("credit patient saved vs bare SQL", saveMs, bareSaveMs);
     reportFigure("round trips of one credit save", saveTrips, "trips");
     reportFigure("credit saves and settings saves refused", refused, "rounds");
@@ -158,10 +183,12 @@ int main(int argc, char** argv) {
         ExecSql(QStringLiteral("COMMIT"));
     });
     std::printf("picker rows: %d\n", picker.Query()->RecordCount());
+    int barePicked = 0;
     const double barePickMs = perRoundMs(rounds, [&] {
-        bareSelect(bare, QStringLiteral("select BRID00, BRBLH0, MRN000, BRXM00, BRXB00, BRCSRQ, BRZJBH, TYDWMC, BRGFZH"
-                                        " from BM_BRXXB0 where TYDWID is null and BRXM00 like '挑选12%' limit 500"));
+        barePicked = bareSelect(bare, QStringLiteral("select BRID00, BRBLH0, MRN000, BRXM00, BRXB00, BRCSRQ, BRZJBH, TYDWMC, BRGFZH"
+                                                     " from BM_BRXXB0 where TYDWID is null and BRXM00 like '挑选12%' limit 500"));
     });
     reportRatio("patient picker, no unit, over 1,000,000 patients vs bare SELECT", pickMs, barePickMs);
-    return 0;
+    sameWork("patient picker: rows", picker.Query()->RecordCount(), barePicked);
+    return benchExit();
 }

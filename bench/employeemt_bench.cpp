@@ -175,5 +175,5 @@ int main(int argc, char** argv) {
     reportFigure("  the desk's own CPU a charge", benchMedian(cpu), "ms");
     reportFigure("  WAL a charge", wal, "bytes");
     reportFigure("fee-class summary over 300 rows", summaryMs, "ms");
-    return 0;
+    return benchExit();
 }

@@ -131,5 +131,5 @@ int main(int argc, char** argv) {
     tableRow(QStringLiteral("scheme 10-line charge: round trips"), saveTrips, -1, "round trips");
     reportRatio("scheme submission (local) vs pgbench TPC-B", subMs, tpcbMs);
     reportRatio("scheme 10-line charge vs pgbench TPC-B", saveMs, tpcbMs);
-    return 0;
+    return benchExit();
 }

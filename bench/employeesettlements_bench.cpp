@@ -47,16 +47,19 @@ void ListFigures(const char* what, Window& w, QSqlDatabase bare, int rounds, con
         w.btnCX->click();
         rows = w.qryPY->RecordCount();
     });
-    const double bareMs = perRoundMs(rounds, [&] { bareSelect(bare, monthSql, {{"d1", "20260301"}, {"d2", "20260331"}}); });
-    std::printf("%s, a month: %d rows\n", what, rows);
+    int bareRows = 0;
+    const double bareMs = perRoundMs(rounds, [&] { bareRows = bareSelect(bare, monthSql, {{"d1", "20260301"}, {"d2", "20260331"}}); });
+    std::printf("%s, a month: %d rows (bare %d)\n", what, rows, bareRows);
+    sameWork(what, rows, bareRows);
     reportRatio(qPrintable(QStringLiteral("%1, a month of a year").arg(QLatin1String(what))), ms, bareMs);
     w.edtJZJLH->setText(QStringLiteral("PYJZ54321"));
     const double oneMs = perRoundMs(rounds * 20, [&] {
         w.btnCX->click();
         rows = w.qryPY->RecordCount();
     });
-    const double bareOneMs = perRoundMs(rounds * 20, [&] { bareSelect(bare, visitSql, {{"n", "PYJZ54321"}}); });
-    std::printf("%s, one visit: %d rows\n", what, rows);
+    const double bareOneMs = perRoundMs(rounds * 20, [&] { bareRows = bareSelect(bare, visitSql, {{"n", "PYJZ54321"}}); });
+    std::printf("%s, one visit: %d rows (bare %d)\n", what, rows, bareRows);
+    sameWork(what, rows, bareRows);
     reportRatio(qPrintable(QStringLiteral("%1, one visit number").arg(QLatin1String(what))), oneMs, bareOneMs);
 }
 
@@ -97,5 +100,5 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     Figures(app.arguments());
-    return 0;
+    return benchExit();
 }

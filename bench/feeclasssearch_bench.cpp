@@ -70,6 +70,7 @@ int main(int argc, char** argv) {
     const int trips = roundTripsOf([&] { w.Search(); });
     ExecSql(QStringLiteral("RollBack"));
     std::printf("name search: %d listed, %d bare rows\n", listed, bareRows);
+    sameWork("fee-class change, name search: patients", listed, bareRows);
     reportRatio("fee-class change, name search", ms, bareMs);
     reportFigure("fee-class change, name search: round trips", trips, "");
 
@@ -99,5 +100,5 @@ int main(int argc, char** argv) {
     reportRatio("fee-class change, sex alone: first batch", sexMs, bareSexMs);
     bare.close();
     dataModule.DisconnectAll();
-    return 0;
+    return benchExit();
 }

@@ -165,5 +165,5 @@ int main(int argc, char** argv) {
         frmDB = nullptr;
     }
     QSqlDatabase::removeDatabase(QStringLiteral("bare"));
-    return rc;
+    return benchExit(rc);
 }

@@ -126,9 +126,11 @@ int main(int argc, char** argv) {
             ExecSql(QStringLiteral("COMMIT"));
         });
         const DbBinds b = binds(*f);
-        const double bareMs = perRoundMs(rounds, [&] { bareSelect(bare, bareList, b); });
-        reportRatio(f->certPrefix.isEmpty() ? "available list, month (300,000 invoices)" : "available list, month + prefix",
-                    ours, bareMs);
+        int bareRows = 0;
+        const double bareMs = perRoundMs(rounds, [&] { bareRows = bareSelect(bare, bareList, b); });
+        const char* what = f->certPrefix.isEmpty() ? "available list, month (300,000 invoices)" : "available list, month + prefix";
+        reportRatio(what, ours, bareMs);
+        sameWork(what, static_cast<long long>(desk.available.size()), bareRows);
     }
 
     // ---- a 50-invoice sheet ----
@@ -223,5 +225,5 @@ int main(int argc, char** argv) {
         reportRatio(p.SF_FPLXBZ0 == u"1" ? "certificate to PDF, city form (A)" : "certificate to PDF, new layout (B)", ms, bareCert);
         if (failed) std::fprintf(stderr, "certificate stopped with a box %d times\n", failed);
     }
-    return 0;
+    return benchExit();
 }

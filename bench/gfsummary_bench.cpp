@@ -102,5 +102,5 @@ int main(int argc, char** argv) {
     reportRatio("summary of 20,000 lines vs bare aggregate", settleMs, bareAggMs);
     reportFigure("summary: round trips", trips, "round trips");
     reportFigure("summary: refused rounds", failed, "rounds");
-    return 0;
+    return benchExit();
 }

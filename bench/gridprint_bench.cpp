@@ -111,5 +111,5 @@ int main(int argc, char** argv) {
     std::printf("  grid report render              %8.1f ms  (%d pages, first page after %d ms)\n", render, doc.pageCount(),
                 firstPageMs);
     std::printf("  peak memory                     %8ld KB  (%ld KB above the grid itself)\n", PeakKb(), PeakKb() - baseKb);
-    return err.isEmpty() ? 0 : 1;
+    return benchExit(err.isEmpty() ? 0 : 1);
 }

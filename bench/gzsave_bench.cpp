@@ -168,5 +168,5 @@ int main(int argc, char** argv) {
                 trips, booked, marked);
     reportRatio("1 cashier: Guangzhou save vs pgbench TPC-B", benchMedian(save), benchMedian(tpcb));
     module.DisconnectAll();
-    return booked == marked && booked > 0 ? 0 : 1;
+    return benchExit(booked == marked && booked > 0 ? 0 : 1);
 }

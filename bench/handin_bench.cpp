@@ -123,5 +123,5 @@ int main(int argc, char** argv) {
     });
     reportRatio("the unhanded list beside a year handed in", listed, bareList);
     reportFigure("handed-in records of the year", year, "rows");
-    return 0;
+    return benchExit();
 }

@@ -141,5 +141,5 @@ int main(int argc, char** argv) {
     const double layout = perRoundMs(rounds, [&] { RenderHandInReport(d, false).writePdf(pdf); });
     reportFigure("layout F laid out and written to PDF", layout, "ms");
     reportFigure("records per sheet", records, "rows");
-    return 0;
+    return benchExit();
 }

@@ -110,5 +110,5 @@ int main(int argc, char** argv) {
         ExecSql(QStringLiteral("Commit"));
     });
     reportRatio("charge distribution over 96 columns, a month", spread, spreadBare);
-    return 0;
+    return benchExit();
 }

@@ -176,5 +176,5 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     Figures(app.arguments());
-    return 0;
+    return benchExit();
 }

@@ -124,5 +124,5 @@ int main(int argc, char** argv) {
     ExecSql("RollBack");
     std::printf("round trips per invoice (new data-only, uninsured): %d; bare: %d\n", trips, bareTrips);
     tableRow(QStringLiteral("invoice fill: round trips"), trips, bareTrips, "round trips");
-    return 0;
+    return benchExit();
 }

@@ -66,23 +66,27 @@ int main(int argc, char** argv) {
     });
     const DbBinds day{{QStringLiteral("d"), s.From.toString(QStringLiteral("yyyyMMdd"))},
                       {QStringLiteral("n"), QStringLiteral("病人12%")}};
+    int bareListed = 0;
     const double bareSearchMs = perRoundMs(rounds, [&] {
-        bareSelect(bare, QStringLiteral("select q.*, j.JZDH00 from SF_PJSYQK q join SF_JZB000 j on j.PJH000 = q.FZPJH0"
-                                        " join BM_BRXXB0 b on b.BRID00 = q.BRID00"
-                                        " where q.FPCXRQ = :d and q.PJZT00 = '0' and b.BRXM00 like :n"
-                                        " order by q.FPDYRQ desc, q.FPDYSJ desc"),
-                   day);
+        bareListed = bareSelect(bare, QStringLiteral("select q.*, j.JZDH00 from SF_PJSYQK q join SF_JZB000 j on j.PJH000 = q.FZPJH0"
+                                                     " join BM_BRXXB0 b on b.BRID00 = q.BRID00"
+                                                     " where q.FPCXRQ = :d and q.PJZT00 = '0' and b.BRXM00 like :n"
+                                                     " order by q.FPDYRQ desc, q.FPDYSJ desc"),
+                                day);
     });
     reportRatio("reprint search of one day by name over the invoices vs bare indexed SELECT", searchMs, bareSearchMs);
     reportFigure("invoices listed", listed, "rows");
+    sameWork("reprint search: invoices", listed, bareListed);
     // where the time goes: the desk's own statement sent bare (one round trip, planned for its
     // values), and the round trips of one search through the data module
     QVariantMap deskBinds;
     const QString deskSql = DeskInvoiceSearchSql(InvoiceDeskKind::Reprint, s, deskBinds);
     DbBinds deskValues;
     for (auto it = deskBinds.cbegin(); it != deskBinds.cend(); ++it) deskValues.push_back({it.key(), it.value()});
-    const double deskBareMs = perRoundMs(rounds, [&] { bareSelect(bare, deskSql, deskValues); });
+    int deskListed = 0;
+    const double deskBareMs = perRoundMs(rounds, [&] { deskListed = bareSelect(bare, deskSql, deskValues); });
     reportRatio("the desk's search statement sent bare vs bare indexed SELECT", deskBareMs, bareSearchMs);
+    sameWork("reprint search: the desk's statement sent bare, invoices", listed, deskListed);
     int exchanges = 0, statements = 0;
     DbConnection::SetRoundTripObserver([&](const DbConnection&, int n) {
         ++exchanges;
@@ -106,7 +110,7 @@ int main(int argc, char** argv) {
         }
 
     // five pages of a 10.00 invoice: the registration and its commit
-    int next = 0;
+    int next = 0, refused = 0;
     quint64 trips = 0;
     const double splitMs = perRoundMs(rounds, [&] {
         const qint64 id = 81000000000000 + next++;
@@ -120,20 +124,36 @@ int main(int argc, char** argv) {
         dm().ExecProc(p);
         ExecSql(QStringLiteral("COMMIT"));
         trips = DbConnection::StatementCount() - before;
-        if (p.Failed()) std::fprintf(stderr, "split refused: %s\n", qPrintable(p.YHMSG0()));
+        if (p.Failed()) {
+            std::fprintf(stderr, "split refused: %s\n", qPrintable(p.YHMSG0()));
+            ++refused;
+        }
     });
+    // the pages ours registered for its last invoice, and the rows each bare round inserted
+    const QString pagesOf = QStringLiteral("select count(*) from SF_PJSYQK where CFYPJH = %1");
+    const int oursPages = bareColumn(bare, pagesOf.arg(81000000000000 + next - 1)).value(0).toInt();
+    long long barePages = 0;
+    int bareTrips = 0;
     const double bareMs = perRoundMs(rounds, [&] {
         const QString id = QString::number(81000000000000 + next++);
-        PQclear(bareExec(bare, QStringLiteral("begin")));
+        bareTrips = 0;
+        barePages = 0;
+        const auto send = [&](const QString& sql) {
+            ++bareTrips;
+            return bareWrite(bare, sql);
+        };
+        send(QStringLiteral("begin"));
         for (int k = 0; k < 5; ++k)
-            PQclear(bareExec(bare, QStringLiteral("insert into SF_PJSYQK (PJH000, PLBH00, FZPJH0, BRID00, BRZJE0, ZFJE00, XJJE00,"
-                                                  " CZY000, SFDY00, PJZT00, CFYPJH) values (nextval('SQ_SF_PJSYQK_PJH000'), 1,"
-                                                  " %1, 700000, 2, 2, 2, 1, 'Y', '0', %1)")
-                                       .arg(id)));
-        PQclear(bareExec(bare, QStringLiteral("commit")));
+            barePages += send(QStringLiteral("insert into SF_PJSYQK (PJH000, PLBH00, FZPJH0, BRID00, BRZJE0, ZFJE00, XJJE00,"
+                                             " CZY000, SFDY00, PJZT00, CFYPJH) values (nextval('SQ_SF_PJSYQK_PJH000'), 1,"
+                                             " %1, 700000, 2, 2, 2, 1, 'Y', '0', %1)")
+                                  .arg(id));
+        send(QStringLiteral("commit"));
     });
     reportRatio("five-page split registration and commit vs five bare inserts", splitMs, bareMs);
     reportFigure("five-page split registration: round trips", double(trips), "statements");
-    reportFigure("five bare inserts: round trips", 7, "statements");
-    return 0;
+    reportFigure("five bare inserts: round trips", bareTrips, "statements");
+    sameWork("split registration: refused", refused, 0);
+    sameWork("split registration: pages of one invoice", oursPages, barePages);
+    return benchExit();
 }

@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
     QSqlDatabase bare = cluster.openBare(QStringLiteral("bare"));
 
     // the split: loading and spreading are the window's; the figure is the registration and commit
-    int next = 1;
+    int next = 1, refused = 0;
     quint64 trips = 0;
     SplitWindowMode = QStringLiteral("1");
     // the window's loading and spreading stay outside the figure: only the registration and commit
@@ -88,7 +88,10 @@ int main(int argc, char** argv) {
         ExecSql(QStringLiteral("COMMIT"));
         trips = DbConnection::StatementCount() - before;
         if (round > 0) splitTotalMs += t.nsecsElapsed() / 1e6;  // the first round warms up
-        if (!r.ok) std::fprintf(stderr, "split refused: %s\n", qPrintable(r.message));
+        if (!r.ok) {
+            std::fprintf(stderr, "split refused: %s\n", qPrintable(r.message));
+            ++refused;
+        }
         ++next;
     }
     const double splitMs = splitTotalMs / rounds;
@@ -106,13 +109,8 @@ int main(int argc, char** argv) {
             QStringLiteral("insert into SF_PJSYMX (PJH000, XMBH00, XMMC00, XMJE00, ZFBL00) select PJH000, 961, '西药费', 10, 1"
                            " from SF_PJSYQK where CFYPJH = %1").arg(id),
             QStringLiteral("commit")};
-        for (const QString& sql : statements) {
-            PGresult* r = bareExec(bare, sql);
-            // a failing statement would leave the rest of the unit undone: a figure of nothing
-            if (r && PQresultStatus(r) != PGRES_COMMAND_OK && PQresultStatus(r) != PGRES_TUPLES_OK)
-                std::fprintf(stderr, "bare split: %s", PQresultErrorMessage(r));
-            PQclear(r);
-        }
+        // a failing statement would leave the rest of the unit undone: a figure of nothing
+        for (const QString& sql : statements) bareResultRows(bareExec(bare, sql), "bare split");
         bareTrips = statements.size();
         ++next;
     });
@@ -129,13 +127,16 @@ int main(int argc, char** argv) {
         ExecSql(QStringLiteral("COMMIT"));
     });
     const DbBinds day{{QStringLiteral("d"), s.From.toString(QStringLiteral("yyyyMMdd"))}};
+    int bareListed = 0;
     const double bareSearchMs = perRoundMs(rounds, [&] {
-        bareSelect(bare, QStringLiteral("select q.*, j.JZDH00 from SF_PJSYQK q join SF_JZB000 j on j.PJH000 = q.FZPJH0"
-                                        " where q.FPDYRQ between :d and :d and q.ZFBZ00 = '0'"
-                                        " order by q.FPDYRQ desc, q.FPDYSJ desc"),
-                   day);
+        bareListed = bareSelect(bare, QStringLiteral("select q.*, j.JZDH00 from SF_PJSYQK q join SF_JZB000 j on j.PJH000 = q.FZPJH0"
+                                                     " where q.FPDYRQ between :d and :d and q.ZFBZ00 = '0'"
+                                                     " order by q.FPDYRQ desc, q.FPDYSJ desc"),
+                                day);
     });
     reportRatio("self-service search of one day over 500,000 invoices vs bare indexed SELECT", searchMs, bareSearchMs);
     reportFigure("invoices listed for the day", listed, "rows");
-    return 0;
+    sameWork("self-service search: invoices", listed, bareListed);
+    sameWork("split registration: refused", refused, 0);
+    return benchExit();
 }

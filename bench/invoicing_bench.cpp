@@ -87,5 +87,5 @@ int main(int argc, char** argv) {
     });
     reportRatio("city invoice: fill + render + PDF", city, bareText);
     ExecSql("RollBack");
-    return 0;
+    return benchExit();
 }

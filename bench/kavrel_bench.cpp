@@ -226,5 +226,5 @@ int main(int argc, char** argv) {
                     starts[starts.size() / 2], starts.first(), starts.last(), static_cast<long long>(starts.size()));
         tableRow(QStringLiteral("process start to login window (median)"), starts[starts.size() / 2], -1, "ms");
     }
-    return 0;
+    return benchExit();
 }

@@ -120,5 +120,5 @@ int main(int argc, char** argv) {
     std::printf("round trips: list %d (bare 1), statement %d (bare 2)\n", listTrips, statementTrips);
     tableRow(QStringLiteral("list: round trips"), listTrips, 1, "round trips");
     tableRow(QStringLiteral("statement: round trips"), statementTrips, 2, "round trips");
-    return 0;
+    return benchExit();
 }

@@ -226,5 +226,5 @@ int main(int argc, char** argv) {
     }
     QProcess::execute(QStringLiteral("psql"), {"-X", "-q", "-h", a.host, "-p", QString::number(a.port), "-U", a.user, "-d",
                                                "postgres", "-c", QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(db)});
-    return rc;
+    return benchExit(rc);
 }

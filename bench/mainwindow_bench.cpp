@@ -83,5 +83,5 @@ int main(int argc, char** argv) {
         tableRow(QStringLiteral("main window set-up, %1: round trips").arg(QString::fromUtf8(op.name)), double(statements), -1,
                  "round trips");
     }
-    return 0;
+    return benchExit();
 }

@@ -107,5 +107,5 @@ int main(int argc, char** argv) {
         module.DisconnectAll();
         frmDB = nullptr;
     }
-    return rc;
+    return benchExit(rc);
 }

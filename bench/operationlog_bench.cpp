@@ -87,9 +87,11 @@ int main(int argc, char** argv) {
         bare += QStringLiteral(" order by X.CZID00");
         const int shown = run(ours);
         const double ms = perRoundMs(rounds, [&] { run(ours); });
-        const double bareMs = perRoundMs(rounds, [&] { bareSelect(db.DBHis.raw(), bare, binds); });
+        int bareRows = 0;
+        const double bareMs = perRoundMs(rounds, [&] { bareRows = bareSelect(db.DBHis.raw(), bare, binds); });
         std::printf("%d rows: ", shown);
         reportRatio(c.what, ms, bareMs);
+        sameWork(c.what, shown, bareRows);
     }
-    return 0;
+    return benchExit();
 }

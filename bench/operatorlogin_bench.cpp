@@ -125,5 +125,5 @@ int main(int argc, char** argv) {
     reportRatio("login to the main window, operator role", benchMedian(loginOp), benchMedian(loginAdmin));
     reportRatio("one 10-line cash charge, operator role", benchMedian(chargeOp), benchMedian(chargeAdmin));
     std::printf("(bare: the same as the owner's account with a password; goal: ratio within 0.90-1.10)\n");
-    return refusal.isEmpty() ? 0 : 1;
+    return benchExit(refusal.isEmpty() ? 0 : 1);
 }

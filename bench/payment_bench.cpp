@@ -136,5 +136,5 @@ int main(int argc, char** argv) {
     std::printf("  ratio                 %8.2f\n", static_cast<double>(arrayNs) / static_cast<double>(bareNs));
     tableRow(QStringLiteral("five-line payment vs bare SQL"), arrayNs / 1000.0 / rounds, bareNs / 1000.0 / rounds, "us");
     tableRow(QStringLiteral("five-line payment: round trips"), arrayTrips, -1, "round trips");
-    return 0;
+    return benchExit();
 }

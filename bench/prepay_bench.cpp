@@ -124,5 +124,5 @@ int main(int argc, char** argv) {
     std::printf("50 desks: %ld deposits, %ld failed, accounts whose balance differs from their movements %ld\n", done, failed,
                 wrongBalances);
     tableRow(QStringLiteral("50 desks: failed deposits"), failed, -1, "deposits");
-    return 0;
+    return benchExit();
 }

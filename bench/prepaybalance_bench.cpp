@@ -229,6 +229,7 @@ void Figures(const QStringList& args) {
                        monthBinds);
         });
         std::printf("details by patient, a month: %d rows; bare: %d rows\n", rows, bareRows);
+        sameWork("details by patient, a month: rows", rows, bareRows);
         if (plans) {
             const TReportSql details = BuildPrepayBalanceDetails(TBalanceDetailMode::Patients, monthFrom, yesterday);
             explain(bare, "the details by patient", details.sql, details.binds);
@@ -296,5 +297,5 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     Figures(app.arguments());
-    return 0;
+    return benchExit();
 }

@@ -256,5 +256,5 @@ int main(int argc, char** argv) {
     tableRow(QStringLiteral("20-line prescription save: round trips"), trips, -1, "round trips");
     reportRatio("20-line save vs pgbench TPC-B (1 client)", saveMs, tps > 0 ? 1000.0 / tps : 0);
     module.DisconnectAll();
-    return checked && saved ? 0 : 1;
+    return benchExit(checked && saved ? 0 : 1);
 }

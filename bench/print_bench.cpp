@@ -108,5 +108,5 @@ int main(int argc, char** argv) {
     tableRow(QStringLiteral("grid report of %1 rows: layout").arg(kRows), double(layout), -1, "ms");
     tableRow(QStringLiteral("grid report of %1 rows: PDF").arg(kRows), double(write), -1, "ms");
     tableRow(QStringLiteral("grid report of %1 rows: peak memory").arg(kRows), PeakRssKb() / 1024.0, -1, "MB");
-    return ok ? 0 : 1;
+    return benchExit(ok ? 0 : 1);
 }

@@ -173,5 +173,5 @@ int main(int argc, char** argv) {
     SetHgLibraryPath(QString());
     dm.DisconnectAll();
     frmDB = nullptr;
-    return rc;
+    return benchExit(rc);
 }

@@ -136,5 +136,5 @@ int main(int argc, char** argv) {
     tableRow(QStringLiteral("railway 10-line charge: round trips"), saveTrips, -1, "round trips");
     reportRatio("railway settlement (local) vs pgbench TPC-B", subMs, tpcbMs);
     reportRatio("railway 10-line charge vs pgbench TPC-B", saveMs, tpcbMs);
-    return 0;
+    return benchExit();
 }

@@ -98,5 +98,5 @@ int main(int argc, char** argv) {
     reportRatio("stock: a book's use list", perRoundMs(rounds, book), perRoundMs(rounds, [&] {
                     bareSelect(db.DBHis.raw(), QStringLiteral("select * from SF_PJSYQK where PJLYID = 880001 order by PJXH00 desc"));
                 }));
-    return 0;
+    return benchExit();
 }

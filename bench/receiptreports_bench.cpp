@@ -96,5 +96,5 @@ int main(int argc, char** argv) {
         " from BM_PJLYQK k join SF_PJSYQK p on p.PJLYID = k.PJLYID where k.PJSYR0 = 8804 group by k.PJLYID");
     reportRatio("receipt use query: one holder's books", perRoundMs(rounds, query),
                 perRoundMs(rounds, [&] { bareSelect(db.DBHis.raw(), bareHolder); }));
-    return 0;
+    return benchExit();
 }

@@ -94,5 +94,5 @@ int main(int argc, char** argv) {
     const double count = perRoundMs(checks, [&] { unit(QStringLiteral("select count(*) from SF_PJSYQK where PJLYID = 991")); });
     reportRatio("checker over the book's papers", check, count);
     reportFigure("papers in the book", papers - papers / 1000, "rows");
-    return 0;
+    return benchExit();
 }

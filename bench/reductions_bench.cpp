@@ -166,5 +166,5 @@ int main(int argc, char** argv) {
     ExecSql("Commit");
     std::printf("round trips: visit fees %d (bare 3)\n", loadTrips);
     tableRow(QStringLiteral("visit fees: round trips"), loadTrips, 3, "round trips");
-    return 0;
+    return benchExit();
 }

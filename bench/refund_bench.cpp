@@ -187,5 +187,5 @@ int main(int argc, char** argv) {
     tableRow(QStringLiteral("refund of 20+20+30 items: round trips"), trips, -1, "round trips");
     reportRatio("refund of 20+20+30 items vs pgbench TPC-B", refundMs, tpcbMs);
     reportRatio("prepayment sum over a 20-deep chain vs bare SELECT", chainMs, lineMs);
-    return ok ? 0 : 1;
+    return benchExit(ok ? 0 : 1);
 }

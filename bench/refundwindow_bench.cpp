@@ -181,5 +181,5 @@ int main(int argc, char** argv) {
     });
     std::printf("reload with %d approved: %d lines left, %d bare rows\n", int(keys.size()), left, bareLeft);
     reportRatio("reload of the fee list, 50 approved", reloadMs, bareReloadMs);
-    return 0;
+    return benchExit();
 }

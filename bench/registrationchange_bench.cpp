@@ -205,5 +205,5 @@ int main(int argc, char** argv) {
     reportRatio("change with a table move", m.oursMs, m.bareMs);
     reportFigure("change with a table move: round trips", m.oursTrips, "round trips");
     reportFigure("change with a table move, bare SQL: round trips", m.bareTrips, "round trips");
-    return 0;
+    return benchExit();
 }

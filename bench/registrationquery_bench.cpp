@@ -38,6 +38,7 @@ void reportSameRows(const char* what, QStringList listed, QStringList bare) {
     for (const QString& id : listed) onlyListed += bare.contains(id) ? 0 : 1;
     for (const QString& id : bare) onlyBare += listed.contains(id) ? 0 : 1;
     std::printf("%s: DIFFERENT ROWS: %d only in the window, %d only bare\n", what, onlyListed, onlyBare);
+    ++benchBareFaults();  // not the same work: the run fails
 }
 
 // The registrations a list holds, its count row left out.
@@ -235,5 +236,5 @@ int main(int argc, char** argv) {
         reportRatio(way.what, ms, bareMs);
         reportFigure((QByteArray(way.what) + ": round trips").constData(), trips, "");
     }
-    return 0;
+    return benchExit();
 }

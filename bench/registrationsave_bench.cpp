@@ -185,5 +185,5 @@ int main(int argc, char** argv) {
     waits.print("50 clerks");
     reportFigure("50 clerks: backends waiting on locks", waits.lockWaiters(), "backends");
     benchPrintStatements(cluster, "50 clerks, one more turn", 25);
-    return 0;
+    return benchExit();
 }

@@ -68,12 +68,14 @@ void Figures(const QStringList& args) {
             rows = w.qryPY->RecordCount();
         });
         const DbBinds month{{"d1", "20260301"}, {"d2", "20260331"}};
+        int bareRows = 0;
         const double bareMs = perRoundMs(rounds, [&] {
-            bareSelect(bare, QStringLiteral("select * from SF_PYJMYB where CXZT00 = '1' and TJRQ00 between cast(:d1 as varchar)"
-                                            " and cast(:d2 as varchar) order by BRXM00, PJZJLH"),
-                       month);
+            bareRows = bareSelect(bare, QStringLiteral("select * from SF_PYJMYB where CXZT00 = '1' and TJRQ00 between cast(:d1 as varchar)"
+                                                       " and cast(:d2 as varchar) order by BRXM00, PJZJLH"),
+                                  month);
         });
-        std::printf("settlement list, a month: %d rows\n", rows);
+        std::printf("settlement list, a month: %d rows (bare %d)\n", rows, bareRows);
+        sameWork("residents' settlement list, a month", rows, bareRows);
         reportRatio("residents' settlement list, a month of a year", ms, bareMs);
         w.edtJZJLH->setText(QStringLiteral("PJJZ54321"));
         const double oneMs = perRoundMs(rounds * 20, [&] {
@@ -81,11 +83,12 @@ void Figures(const QStringList& args) {
             rows = w.qryPY->RecordCount();
         });
         const double bareOneMs = perRoundMs(rounds * 20, [&] {
-            bareSelect(bare, QStringLiteral("select * from SF_PYJMYB where CXZT00 = '1' and PJZJLH = cast(:n as varchar)"
-                                            " order by BRXM00, PJZJLH"),
-                       {{"n", "PJJZ54321"}});
+            bareRows = bareSelect(bare, QStringLiteral("select * from SF_PYJMYB where CXZT00 = '1' and PJZJLH = cast(:n as varchar)"
+                                                       " order by BRXM00, PJZJLH"),
+                                  {{"n", "PJJZ54321"}});
         });
-        std::printf("settlement list, one visit: %d rows\n", rows);
+        std::printf("settlement list, one visit: %d rows (bare %d)\n", rows, bareRows);
+        sameWork("residents' settlement list, one visit", rows, bareRows);
         reportRatio("residents' settlement list, one visit number", oneMs, bareOneMs);
     }
     {
@@ -133,5 +136,5 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     Figures(app.arguments());
-    return 0;
+    return benchExit();
 }

@@ -137,5 +137,5 @@ int main(int argc, char** argv) {
     std::printf("residents' special items: %d item rows sent (70 lines, 10 packages of 3 components)\n", sent);
     reportRatio("residents' submission (100 rows) vs its bridge calls alone", ms, bareMs);
     tableRow(QStringLiteral("residents' submission: the desk's local part"), ms - bareMs, -1, "ms");
-    return 0;
+    return benchExit();
 }

@@ -152,5 +152,5 @@ int main(int argc, char** argv) {
     tableRow(QStringLiteral("settlement: round trips"), settleTrips, -1, "round trips");
     std::printf("%-46s %9d round trips\n", "settlement: round trips", settleTrips);
     reportFigure("settlements refused", refused, "settlements");
-    return refused == 0 && shown == lines ? 0 : 1;
+    return benchExit(refused == 0 && shown == lines ? 0 : 1);
 }

@@ -133,5 +133,5 @@ int main(int argc, char** argv) {
     std::printf("round trips: %d (the section prefix, the rows' figures, the charge count, the amounts, the detail"
                 " and the rollback)\n", trips);
     tableRow(QStringLiteral("settlement request: round trips"), trips, -1, "round trips");
-    return 0;
+    return benchExit();
 }

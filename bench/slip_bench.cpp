@@ -132,5 +132,5 @@ int main(int argc, char** argv) {
     });
     reportRatio("type \"3\" recomputation", recomputeMs, bareSelectMs);
     ExecSql("RollBack");
-    return 0;
+    return benchExit();
 }

@@ -168,7 +168,7 @@ int main(int argc, char** argv) {
         ExecSql(QString::fromLatin1(p.Failed() ? "RollBack" : "Commit"));
     });
     const double bareSplitMs = perRoundMs(rounds, [&] {
-        PQclear(bareExec(bare, QStringLiteral(
+        bareWrite(bare, QStringLiteral(
             "with r as (select * from SF_GYBB00 where GYBBID = :id for update),"
             " u as (update SF_GYBB00 g set XYF000 = g.XYF000 - 5, ZYF000 = g.ZYF000 - 2, HJJE00 = g.HJJE00 - 7,"
             " GRZFJE = g.GRZFJE - 7 from r where g.GYBBID = r.GYBBID returning g.GYBBID)"
@@ -176,7 +176,7 @@ int main(int argc, char** argv) {
             " XYF000, HJJE00, GRZFJE, YSXH00, CXBZ00)"
             " select concat(left(r.SXH000, length(r.SXH000) - 3), '002'), r.BRID00, r.CZY000, r.JKDH00, r.XM0000, r.GYZH00,"
             " r.YYBH00, r.RQ0000, r.JZDM00, r.ZFBL00, 2, 5, 7, 7, r.SXH000, 'Z' from r"),
-            {{QStringLiteral("id"), rowIds.value(next++)}}));
+            {{QStringLiteral("id"), rowIds.value(next++)}});
     });
     reportRatio("one split in a month of report rows vs bare SQL", splitMs, bareSplitMs);
     reportFigure("splits refused", refused, "rounds");
@@ -212,7 +212,7 @@ int main(int argc, char** argv) {
     });
     const double barePrintMs = perRoundMs(rounds, [&] {
         const qint64 id = invoice++;
-        PQclear(bareExec(bare, QStringLiteral(
+        bareWrite(bare, QStringLiteral(
             "with q as (select PJH000, BRZJE0 from SF_PJSYQK where PJH000 = :p for update),"
             " b as (update BM_PJLYQK set PJDQH0 = lpad((PJDQH0::numeric + 1)::text, length(PJDQH0), '0')"
             " where PJLYID = 1 returning PJDQH0),"
@@ -223,9 +223,9 @@ int main(int argc, char** argv) {
             " CZYXM0, JZDH00, PJH000, PLBH00) select nextval('SQ_SF_BRJFB0_DJH000'), 1, 9780, 0, q.BRZJE0,"
             " to_char(now(), 'YYYYMMDD'), to_char(now(), 'HH24:MI:SS'), 1, '现金', '0', 1, '演示收费员', :j, q.PJH000::text, 1"
             " from q"),
-            {{QStringLiteral("p"), id}, {QStringLiteral("j"), id - 1000000}}));
+            {{QStringLiteral("p"), id}, {QStringLiteral("j"), id - 1000000}});
     });
     reportRatio("unit invoice print (settle, number, payment) vs bare SQL", printMs, barePrintMs);
     reportFigure("unit invoices printed", printed, "invoices");
-    return 0;
+    return benchExit();
 }

@@ -186,5 +186,5 @@ int main(int argc, char** argv) {
     });
     reportFigure("PriceRow over 300 rows", price, "ms");
     reportFigure("PriceRow and ComputeTotals over 300 rows (a copy each)", ceiling, "ms");
-    return 0;
+    return benchExit();
 }
