@@ -7,6 +7,8 @@
 #include "foundation/db/dberror.h"
 
 #include <QByteArray>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QString>
 #include <algorithm>
 #include <atomic>
@@ -211,6 +213,97 @@ inline double benchWalPosition(const BenchCluster& cluster) {
     PQclear(r);
     PQfinish(c);
     return out;
+}
+
+// The server's WAL insert position as text ("0/1A2B3C4D"; empty when unreadable), for benchWalDump.
+inline std::string benchWalLsn(const BenchCluster& cluster) {
+    PGconn* c = benchPqConnect(cluster);
+    if (!c) return {};
+    std::string out;
+    PGresult* r = PQexec(c, "select pg_current_wal_insert_lsn()::text");
+    if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1) out = PQgetvalue(r, 0, 0);
+    PQclear(r);
+    PQfinish(c);
+    return out;
+}
+
+// What the WAL between `from` and `to` (benchWalLsn before and after `units` saves) is made of, as
+// pg_waldump reads it from the cluster's pg_wal: by record kind and by relation (the record's first
+// block), records, bytes and of them full-page images, each as a unit's share. The server switches
+// to a new WAL file first, so the last records are on disk.
+inline void benchWalDump(const BenchCluster& cluster, const char* title, const std::string& from, const std::string& to,
+                         double units, int limit = 40) {
+    PGconn* c = benchPqConnect(cluster);
+    if (!c) return;
+    std::map<std::string, std::string> names;  // relfilenode -> relation
+    std::string bindir;
+    PGresult* r = PQexec(c, "select pg_relation_filenode(oid)::text, relname from pg_class"
+                            " where pg_relation_filenode(oid) is not null");
+    if (PQresultStatus(r) == PGRES_TUPLES_OK)
+        for (int i = 0; i < PQntuples(r); ++i) names[PQgetvalue(r, i, 0)] = PQgetvalue(r, i, 1);
+    PQclear(r);
+    r = PQexec(c, "select setting from pg_config where name = 'BINDIR'");
+    if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1) bindir = PQgetvalue(r, 0, 0);
+    PQclear(r);
+    benchPqRun(c, "select pg_switch_wal()");
+    PQfinish(c);
+    if (from.empty() || to.empty() || units <= 0 || bindir.empty()) return;
+    QProcess dump;
+    dump.start(QString::fromStdString(bindir) + QStringLiteral("/pg_waldump"),
+               {QStringLiteral("-p"), cluster.dir() + QStringLiteral("/data/pg_wal"), QStringLiteral("-s"),
+                QString::fromStdString(from), QStringLiteral("-e"), QString::fromStdString(to)});
+    if (!dump.waitForStarted(10000)) {
+        std::fprintf(stderr, "pg_waldump did not start\n");
+        return;
+    }
+    struct Part {
+        double records = 0, bytes = 0, images = 0;
+    };
+    std::map<std::string, Part> byKind, byRel;
+    Part all;
+    static const QRegularExpression rec(
+        QStringLiteral(R"(^rmgr: (\S+)\s+len \(rec/tot\):\s*(\d+)/\s*(\d+),.*?desc: (\S+)(.*)$)"));
+    static const QRegularExpression blk(QStringLiteral(R"(blkref #0: rel \d+/\d+/(\d+)(?: fork (\S+))?)"));
+    auto take = [&](const QByteArray& line) {
+        const auto m = rec.match(QString::fromUtf8(line));
+        if (!m.hasMatch()) return;
+        const double len = m.captured(2).toDouble(), tot = m.captured(3).toDouble();
+        std::string rel = "(no block: commits and the like)";
+        const auto b = blk.match(m.captured(5));
+        if (b.hasMatch()) {
+            const auto it = names.find(b.captured(1).toStdString());
+            rel = it == names.end() ? "relfilenode " + b.captured(1).toStdString() : it->second;
+            if (!b.captured(2).isEmpty()) rel += " (" + b.captured(2).toStdString() + ")";
+        }
+        for (Part* p : {&byKind[(m.captured(1) + u'/' + m.captured(4)).toStdString()], &byRel[rel], &all}) {
+            p->records += 1;
+            p->bytes += tot;
+            p->images += tot - len;
+        }
+    };
+    QByteArray pending;
+    while (dump.state() != QProcess::NotRunning || dump.bytesAvailable() > 0) {
+        if (dump.bytesAvailable() == 0 && !dump.waitForReadyRead(60000)) break;
+        pending += dump.readAll();
+        qsizetype nl;
+        while ((nl = pending.indexOf('\n')) >= 0) {
+            take(pending.left(nl));
+            pending.remove(0, nl + 1);
+        }
+    }
+    dump.waitForFinished(60000);
+    if (!pending.isEmpty()) take(pending);
+    std::printf("%s: WAL %.0f bytes a unit in %.1f records, of them %.0f bytes full-page images (%.0f units)\n", title,
+                all.bytes / units, all.records / units, all.images / units, units);
+    for (const auto& [by, parts] : {std::pair{"record kind", &byKind}, std::pair{"relation", &byRel}}) {
+        std::vector<std::pair<std::string, Part>> v(parts->begin(), parts->end());
+        std::sort(v.begin(), v.end(), [](const auto& a, const auto& b) { return a.second.bytes > b.second.bytes; });
+        std::printf("%s: WAL by %s, a unit's share\n", title, by);
+        std::printf("  %9s %9s %9s  %s\n", "records", "bytes", "FPI bytes", by);
+        for (size_t i = 0; i < v.size() && i < size_t(limit); ++i)
+            std::printf("  %9.2f %9.0f %9.0f  %s\n", v[i].second.records / units, v[i].second.bytes / units,
+                        v[i].second.images / units, v[i].first.c_str());
+    }
 }
 
 // Runs `fn` `runs` times on the data module's connection with each statement inside counted and

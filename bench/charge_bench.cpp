@@ -11,8 +11,11 @@
 // turn of the single cashier, with the routines by their own time and the WAL a charge writes. The scheme
 // windows' save of the same ten lines (under the submission's document number, the scheme's
 // settlement bound by a stand-in of its bind) against TPC-B too, and their code check over 300
-// rows against the bare look-ups.
-//   charge_bench [--seconds S]
+// rows against the bare look-ups. What a charge's WAL is made of (by record kind and by relation),
+// for the single cashier and for the fifty, as pg_waldump reads it.
+//   charge_bench [--seconds S] [--fifty] [--sql FILE]
+// --fifty runs only the fifty cashiers' part; --sql runs FILE on the benchmark's database once it
+// is filled (a change measured before it is made: an index dropped, a sequence's cache).
 #include "benchcharge.h"
 #include "benchcluster.h"
 #include "benchdesks.h"
@@ -26,6 +29,7 @@
 #include "foundation/session.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -105,6 +109,7 @@ int main(int argc, char** argv) {
             return lastRefusal.isEmpty();
         });
     const int seconds = BenchArg(args, "--seconds", 5);
+    const bool fiftyOnly = args.contains(QStringLiteral("--fifty"));
 
     BenchCluster cluster(QStringLiteral("kv_chargebench"), 54361, true);
     if (!cluster.ok()) return 1;
@@ -128,110 +133,127 @@ int main(int argc, char** argv) {
         return 1;
     }
     LoginSession.OperatorId = 1000;
-
-    // round trips, as the data module counts its exchanges with the server
-    const int trips = roundTripsOf([] { chargeSave(0, false); });
-    const int tripsPaid = roundTripsOf([] { chargeSave(0, true); });
-    if (!lastRefusal.isEmpty()) std::fprintf(stderr, "refused: %s\n", qPrintable(lastRefusal));
-
-    cluster.pgbenchInit(1);
-    // charges and TPC-B transactions in turns, the median of each: a busy machine slows both alike
-    std::vector<double> save, paid, tpcb;
-    for (int round = 0; round < 9; ++round) {
-        save.push_back(perRoundMs(50, [] { chargeSave(0, false); }));
-        paid.push_back(perRoundMs(25, [] { chargeSave(0, true); }));
-        const double tps = cluster.pgbenchTps(1, 1);
-        tpcb.push_back(tps > 0 ? 1000.0 / tps : 0);
+    if (args.contains(QStringLiteral("--sql"))) {
+        const QString name = args.value(args.indexOf(QStringLiteral("--sql")) + 1);
+        QFile f(name);
+        PGconn* c = f.open(QIODevice::ReadOnly) ? benchPqConnect(cluster) : nullptr;
+        const bool ran = c && benchPqRun(c, f.readAll().constData());
+        if (c) PQfinish(c);
+        if (!ran) {
+            std::fprintf(stderr, "--sql %s did not run\n", qPrintable(name));
+            return 1;
+        }
     }
-    const double saveMs = benchMedian(save), paidMs = benchMedian(paid), tpcbMs = benchMedian(tpcb);
-    double tpcbSchemeMs = tpcbMs;
-    if (!lastRefusal.isEmpty()) std::fprintf(stderr, "refused: %s\n", qPrintable(lastRefusal));
-    // the same without the commit's flush to disk
-    const double entryMs = perRoundMs(100, [] {
-        SaveChargeOnServer(tenLines(0));
-        ExecSql(QStringLiteral("ROLLBACK"));
-    });
-    // One cashier's charges once more, each statement inside the entry and each routine counted
-    // (which costs time: not a figure), and the WAL they wrote, beside one TPC-B transaction's.
-    constexpr int kProfiled = 100;
-    double walTpcb = 0;
-    const double walCharge = benchProfileRuns(cluster, "1 cashier, 100 charges", kProfiled, [] { chargeSave(0, false); });
-    if (walCharge > 0) {
-        const double wal1 = benchWalPosition(cluster);
-        const double tps = cluster.pgbenchTps(1, 2);
-        if (tps > 0) walTpcb = (benchWalPosition(cluster) - wal1) / (tps * 2);
-    }
-    // and with the payment dialog's lines, which cost more than the charge itself
-    benchProfileRuns(cluster, "1 cashier, 50 charges with their payment lines", 50, [] { chargeSave(0, true); });
-    // the scheme windows' save, its stand-in bind booking the fund's part
-    bool partFailed = !lastRefusal.isEmpty();  // a part that did not run to its end fails the benchmark
+
+    // the single cashier's figures (not with --fifty)
+    int trips = 0, tripsPaid = 0, schemeTrips = 0;
+    double saveMs = 0, paidMs = 0, tpcbMs = 0, tpcbSchemeMs = 0, entryMs = 0, walCharge = 0, walTpcb = 0;
     double schemeMs = 0, codesMs = 0, bareCodesMs = 0;
-    int schemeTrips = 0;
-    try {
-        // the stand-in takes the railway bind's place in the benchmark's own database: the railway's
-        // needs a registration of the railway scheme (railwayscheme_bench measures that one)
-        ExecSql(QStringLiteral(
-            "create or replace procedure SP_SF_GTYBSF00_BCREG0(AD_BRID00 numeric, AD_JZDH00 numeric, AS_PYWLSH varchar, AS_PJZJLH varchar, "
-            "AS_PWYXLH varchar, AD_SBDJH0 numeric, AD_SBZFJE numeric, AD_ZFDJH0 numeric, AD_ZFJE00 numeric, AD_FYZJE0 numeric, "
-            "inout AS_YHMSG0 varchar default null, inout AS_SYSMSG varchar default null) language plpgsql as $$ begin "
-            "AS_SYSMSG := ''; AS_YHMSG0 := kv_sf_scheme_share(AD_JZDH00, AS_PWYXLH, AD_SBZFJE); end $$"));
-        ExecSql(QStringLiteral("COMMIT"));
-        drawSchemeDocs(2000);  // perRoundMs warms up besides its rounds
-        schemeTrips = roundTripsOf([] { schemeSave(); });
-        std::vector<double> scheme, tpcbScheme;
+    bool partFailed = false;  // a part that did not run to its end fails the benchmark
+    if (!fiftyOnly) {
+        // round trips, as the data module counts its exchanges with the server
+        trips = roundTripsOf([] { chargeSave(0, false); });
+        tripsPaid = roundTripsOf([] { chargeSave(0, true); });
+        if (!lastRefusal.isEmpty()) std::fprintf(stderr, "refused: %s\n", qPrintable(lastRefusal));
+
+        cluster.pgbenchInit(1);
+        // charges and TPC-B transactions in turns, the median of each: a busy machine slows both alike
+        std::vector<double> save, paid, tpcb;
         for (int round = 0; round < 9; ++round) {
-            scheme.push_back(perRoundMs(50, [] { schemeSave(); }));
+            save.push_back(perRoundMs(50, [] { chargeSave(0, false); }));
+            paid.push_back(perRoundMs(25, [] { chargeSave(0, true); }));
             const double tps = cluster.pgbenchTps(1, 1);
-            tpcbScheme.push_back(tps > 0 ? 1000.0 / tps : 0);
+            tpcb.push_back(tps > 0 ? 1000.0 / tps : 0);
         }
-        schemeMs = benchMedian(scheme);
-        tpcbSchemeMs = benchMedian(tpcbScheme);
-        // the code check over 300 rows (150 drugs, 150 fee items) against the two bare look-ups
-        FeeGridRows grid;
-        QStringList drugs, items;
-        DbQuery& q = dm().qryGeneral;
-        q.SetSql(QStringLiteral("(select 'Y', YPNM00::text from BM_YD0000 order by 2 limit 150) union all "
-                                "(select 'N', SFXMID::text from BM_YYSFXM order by 2 limit 150)"));
-        for (q.Open(); !q.Eof(); q.Next()) {
-            const bool drug = q.Field(0).AsString() == u"Y";
-            const QString id = q.Field(1).AsString();
-            (drug ? drugs : items) << id;
-            grid.AppendRow();
-            const int r = grid.LastRow();
-            grid.SetCell(FeeCol::Name, r, QStringLiteral("行%1").arg(r));
-            grid.SetHidden(FeeHid::ItemId, r, id);
-            grid.SetHidden(FeeHid::DocKind, r, drug ? QStringLiteral("0") : QString());
-            grid.SetHidden(FeeHid::LineFlag, r, drug ? QStringLiteral("0") : QStringLiteral("1"));
+        saveMs = benchMedian(save), paidMs = benchMedian(paid), tpcbMs = benchMedian(tpcb);
+        tpcbSchemeMs = tpcbMs;
+        if (!lastRefusal.isEmpty()) std::fprintf(stderr, "refused: %s\n", qPrintable(lastRefusal));
+        // the same without the commit's flush to disk
+        entryMs = perRoundMs(100, [] {
+            SaveChargeOnServer(tenLines(0));
+            ExecSql(QStringLiteral("ROLLBACK"));
+        });
+        // One cashier's charges once more, each statement inside the entry and each routine counted
+        // (which costs time: not a figure), and the WAL they wrote, beside one TPC-B transaction's.
+        constexpr int kProfiled = 100;
+        const std::string lsn0 = benchWalLsn(cluster);
+        walCharge = benchProfileRuns(cluster, "1 cashier, 100 charges", kProfiled, [] { chargeSave(0, false); });
+        benchWalDump(cluster, "1 cashier, 100 charges", lsn0, benchWalLsn(cluster), kProfiled);
+        if (walCharge > 0) {
+            const double wal1 = benchWalPosition(cluster);
+            const double tps = cluster.pgbenchTps(1, 2);
+            if (tps > 0) walTpcb = (benchWalPosition(cluster) - wal1) / (tps * 2);
         }
-        q.Close();
-        ExecSql(QStringLiteral("COMMIT"));
-        std::vector<double> codes, bare;
-        for (int round = 0; round < 9; ++round) {
-            codes.push_back(perRoundMs(20, [&grid] {
-                SchemeCodeGaps(grid, QString());
-                ExecSql(QStringLiteral("COMMIT"));
-            }));
-            bare.push_back(perRoundMs(20, [&drugs, &items] {
-                DbQuery& b = dm().qryGeneral;
-                for (const auto& [sql, ids] : {std::pair{"select YPNM00, YPMC00, YPBM00 from BM_YD0000 where YPNM00", &drugs},
-                                               std::pair{"select SFXMID, XMMC00, WBSM00 from BM_YYSFXM where SFXMID", &items}}) {
-                    b.SetSql(QString::fromLatin1(sql) + QStringLiteral(" = any(cast(string_to_array(:ids, ',') as numeric[]))"));
-                    b.Bind(QStringLiteral("ids"), ids->join(u','));
-                    for (b.Open(); !b.Eof(); b.Next()) {
+        // and with the payment dialog's lines, which cost more than the charge itself
+        benchProfileRuns(cluster, "1 cashier, 50 charges with their payment lines", 50, [] { chargeSave(0, true); });
+        // the scheme windows' save, its stand-in bind booking the fund's part
+        partFailed = !lastRefusal.isEmpty();
+        try {
+            // the stand-in takes the railway bind's place in the benchmark's own database: the railway's
+            // needs a registration of the railway scheme (railwayscheme_bench measures that one)
+            ExecSql(QStringLiteral(
+                "create or replace procedure SP_SF_GTYBSF00_BCREG0(AD_BRID00 numeric, AD_JZDH00 numeric, AS_PYWLSH varchar, AS_PJZJLH varchar, "
+                "AS_PWYXLH varchar, AD_SBDJH0 numeric, AD_SBZFJE numeric, AD_ZFDJH0 numeric, AD_ZFJE00 numeric, AD_FYZJE0 numeric, "
+                "inout AS_YHMSG0 varchar default null, inout AS_SYSMSG varchar default null) language plpgsql as $$ begin "
+                "AS_SYSMSG := ''; AS_YHMSG0 := kv_sf_scheme_share(AD_JZDH00, AS_PWYXLH, AD_SBZFJE); end $$"));
+            ExecSql(QStringLiteral("COMMIT"));
+            drawSchemeDocs(2000);  // perRoundMs warms up besides its rounds
+            schemeTrips = roundTripsOf([] { schemeSave(); });
+            std::vector<double> scheme, tpcbScheme;
+            for (int round = 0; round < 9; ++round) {
+                scheme.push_back(perRoundMs(50, [] { schemeSave(); }));
+                const double tps = cluster.pgbenchTps(1, 1);
+                tpcbScheme.push_back(tps > 0 ? 1000.0 / tps : 0);
+            }
+            schemeMs = benchMedian(scheme);
+            tpcbSchemeMs = benchMedian(tpcbScheme);
+            // the code check over 300 rows (150 drugs, 150 fee items) against the two bare look-ups
+            FeeGridRows grid;
+            QStringList drugs, items;
+            DbQuery& q = dm().qryGeneral;
+            q.SetSql(QStringLiteral("(select 'Y', YPNM00::text from BM_YD0000 order by 2 limit 150) union all "
+                                    "(select 'N', SFXMID::text from BM_YYSFXM order by 2 limit 150)"));
+            for (q.Open(); !q.Eof(); q.Next()) {
+                const bool drug = q.Field(0).AsString() == u"Y";
+                const QString id = q.Field(1).AsString();
+                (drug ? drugs : items) << id;
+                grid.AppendRow();
+                const int r = grid.LastRow();
+                grid.SetCell(FeeCol::Name, r, QStringLiteral("行%1").arg(r));
+                grid.SetHidden(FeeHid::ItemId, r, id);
+                grid.SetHidden(FeeHid::DocKind, r, drug ? QStringLiteral("0") : QString());
+                grid.SetHidden(FeeHid::LineFlag, r, drug ? QStringLiteral("0") : QStringLiteral("1"));
+            }
+            q.Close();
+            ExecSql(QStringLiteral("COMMIT"));
+            std::vector<double> codes, bare;
+            for (int round = 0; round < 9; ++round) {
+                codes.push_back(perRoundMs(20, [&grid] {
+                    SchemeCodeGaps(grid, QString());
+                    ExecSql(QStringLiteral("COMMIT"));
+                }));
+                bare.push_back(perRoundMs(20, [&drugs, &items] {
+                    DbQuery& b = dm().qryGeneral;
+                    for (const auto& [sql, ids] : {std::pair{"select YPNM00, YPMC00, YPBM00 from BM_YD0000 where YPNM00", &drugs},
+                                                   std::pair{"select SFXMID, XMMC00, WBSM00 from BM_YYSFXM where SFXMID", &items}}) {
+                        b.SetSql(QString::fromLatin1(sql) + QStringLiteral(" = any(cast(string_to_array(:ids, ',') as numeric[]))"));
+                        b.Bind(QStringLiteral("ids"), ids->join(u','));
+                        for (b.Open(); !b.Eof(); b.Next()) {
+                        }
+                        b.Close();
                     }
-                    b.Close();
-                }
-                ExecSql(QStringLiteral("COMMIT"));
-            }));
+                    ExecSql(QStringLiteral("COMMIT"));
+                }));
+            }
+            codesMs = benchMedian(codes);
+            bareCodesMs = benchMedian(bare);
+        } catch (const EDatabaseError& e) {
+            std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+            partFailed = true;
         }
-        codesMs = benchMedian(codes);
-        bareCodesMs = benchMedian(bare);
-    } catch (const EDatabaseError& e) {
-        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
-        partFailed = true;
+        if (!lastRefusal.isEmpty()) std::fprintf(stderr, "refused: %s\n", qPrintable(lastRefusal));
+        partFailed = partFailed || !lastRefusal.isEmpty();
     }
-    if (!lastRefusal.isEmpty()) std::fprintf(stderr, "refused: %s\n", qPrintable(lastRefusal));
-    partFailed = partFailed || !lastRefusal.isEmpty();
 
     // at scale 1 pgbench's fifty clients would queue on its one branch row; at scale 50 each has its own
     cluster.pgbenchInit(kCashiers);
@@ -272,10 +294,13 @@ int main(int argc, char** argv) {
     const double pgbenchCpuMs = benchMedian(pgbenchCpu50);
     // the statements of one more turn, each nested one counted (which costs time: not a figure)
     if (benchTrackStatements(cluster, true)) {
+        const std::string lsn0 = benchWalLsn(cluster);
         const DeskRound c = runDesks(cluster.serverName(), kCashiers, seconds);
+        const std::string lsn1 = benchWalLsn(cluster);
         done += c.done;
         failed += c.failed;
         benchTrackStatements(cluster, false);
+        benchWalDump(cluster, "50 cashiers, one more turn", lsn0, lsn1, double(c.done));
     }
 
     long twice = -1;
@@ -291,20 +316,22 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));
     }
 
-    std::printf("10-line cash charge (one entry: lines, settlement, invoice number; the commit; the totals read):"
-                " %d round trips, %d with the payment lines\n",
-                trips, tripsPaid);
-    tableRow(QStringLiteral("10-line charge: round trips"), trips, -1, "round trips");
-    tableRow(QStringLiteral("10-line charge with payment: round trips"), tripsPaid, -1, "round trips");
-    reportRatio("1 cashier: charge vs pgbench TPC-B", saveMs, tpcbMs);
-    reportRatio("1 cashier: charge and payment vs TPC-B", paidMs, tpcbMs);
-    reportRatio("1 cashier: the entry rolled back vs TPC-B", entryMs, tpcbMs);
-    std::printf("1 cashier: WAL %.0f bytes a charge, about %.0f bytes a TPC-B transaction\n", walCharge, walTpcb);
-    tableRow(QStringLiteral("1 cashier: WAL bytes a charge vs a TPC-B transaction"), walCharge, walTpcb, "bytes");
-    std::printf("10-line scheme charge (the same entry with the stand-in bind; the commit): %d round trips\n", schemeTrips);
-    tableRow(QStringLiteral("10-line scheme charge: round trips"), schemeTrips, -1, "round trips");
-    reportRatio("1 cashier: scheme charge (stand-in bind) vs TPC-B", schemeMs, tpcbSchemeMs);
-    reportRatio("scheme-code check, 300 rows, vs the bare = ANY look-ups", codesMs, bareCodesMs);
+    if (!fiftyOnly) {
+        std::printf("10-line cash charge (one entry: lines, settlement, invoice number; the commit; the totals read):"
+                    " %d round trips, %d with the payment lines\n",
+                    trips, tripsPaid);
+        tableRow(QStringLiteral("10-line charge: round trips"), trips, -1, "round trips");
+        tableRow(QStringLiteral("10-line charge with payment: round trips"), tripsPaid, -1, "round trips");
+        reportRatio("1 cashier: charge vs pgbench TPC-B", saveMs, tpcbMs);
+        reportRatio("1 cashier: charge and payment vs TPC-B", paidMs, tpcbMs);
+        reportRatio("1 cashier: the entry rolled back vs TPC-B", entryMs, tpcbMs);
+        std::printf("1 cashier: WAL %.0f bytes a charge, about %.0f bytes a TPC-B transaction\n", walCharge, walTpcb);
+        tableRow(QStringLiteral("1 cashier: WAL bytes a charge vs a TPC-B transaction"), walCharge, walTpcb, "bytes");
+        std::printf("10-line scheme charge (the same entry with the stand-in bind; the commit): %d round trips\n", schemeTrips);
+        tableRow(QStringLiteral("10-line scheme charge: round trips"), schemeTrips, -1, "round trips");
+        reportRatio("1 cashier: scheme charge (stand-in bind) vs TPC-B", schemeMs, tpcbSchemeMs);
+        reportRatio("scheme-code check, 300 rows, vs the bare = ANY look-ups", codesMs, bareCodesMs);
+    }
     std::printf("%-46s %9.1f /s   pgbench %9.1f tps   share %5.0f%%   (medians of %d turns)\n",
                 "50 cashiers: charges/s vs pgbench 50, scale 50", perSecond50, tps50, tps50 > 0 ? 100.0 * perSecond50 / tps50 : 0.0,
                 kRounds50);
