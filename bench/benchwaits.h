@@ -308,19 +308,23 @@ inline void benchWalDump(const BenchCluster& cluster, const char* title, const s
 
 // Runs `fn` `runs` times on the data module's connection with each statement inside counted and
 // each routine timed (which costs time: not a figure), prints both under `title`, and returns the
-// WAL bytes a run wrote (0 when the statements could not be tracked).
+// WAL bytes a run wrote (0 when the statements could not be tracked); with `walParts`, also what
+// that WAL is made of (benchWalDump).
 inline double benchProfileRuns(const BenchCluster& cluster, const char* title, int runs, const std::function<void()>& fn,
-                               int limit = 20) {
+                               int limit = 20, bool walParts = false) {
     if (!benchTrackStatements(cluster, true)) return 0;
     double wal = 0;
+    std::string lsn0, lsn1;
     try {
         ExecSql(QStringLiteral("set pg_stat_statements.track = 'all'"));
         ExecSql(QStringLiteral("set track_functions = 'all'"));
         ExecSql(QStringLiteral("select pg_stat_reset()"));
         ExecSql(QStringLiteral("COMMIT"));
         const double wal0 = benchWalPosition(cluster);
+        if (walParts) lsn0 = benchWalLsn(cluster);
         for (int i = 0; i < runs; ++i) fn();
         wal = (benchWalPosition(cluster) - wal0) / runs;
+        if (walParts) lsn1 = benchWalLsn(cluster);
         ExecSql(QStringLiteral("set pg_stat_statements.track = 'none'"));
         ExecSql(QStringLiteral("set track_functions = 'none'"));
         ExecSql(QStringLiteral("select pg_stat_force_next_flush()"));  // the routines' counts, as the unit ends
@@ -331,5 +335,6 @@ inline double benchProfileRuns(const BenchCluster& cluster, const char* title, i
     benchTrackStatements(cluster, false);
     benchPrintStatements(cluster, title, limit);
     benchPrintFunctions(cluster, title);
+    if (walParts) benchWalDump(cluster, title, lsn0, lsn1, runs);  // its own statements not tracked
     return wal;
 }

@@ -176,9 +176,8 @@ int main(int argc, char** argv) {
         // One cashier's charges once more, each statement inside the entry and each routine counted
         // (which costs time: not a figure), and the WAL they wrote, beside one TPC-B transaction's.
         constexpr int kProfiled = 100;
-        const std::string lsn0 = benchWalLsn(cluster);
-        walCharge = benchProfileRuns(cluster, "1 cashier, 100 charges", kProfiled, [] { chargeSave(0, false); });
-        benchWalDump(cluster, "1 cashier, 100 charges", lsn0, benchWalLsn(cluster), kProfiled);
+        walCharge = benchProfileRuns(
+            cluster, "1 cashier, 100 charges", kProfiled, [] { chargeSave(0, false); }, 20, true);
         if (walCharge > 0) {
             const double wal1 = benchWalPosition(cluster);
             const double tps = cluster.pgbenchTps(1, 2);

@@ -216,4 +216,33 @@ TEST_F(EntryInputs, TheWholeAmountReductionLineMayBeNegative) {
               "40.00");
 }
 
+// Lines at the very edge of their columns are charged as typed: a price just inside its range, which
+// the entry looks at closer than a plain line, and a name exactly as long as its column.
+TEST_F(EntryInputs, LinesAtTheEdgeOfTheirColumnsAreChargedAsTyped) {
+    const QString edge = QStringLiteral("9999999999.99");
+    const QString name100(100, u'片');
+    struct Case {
+        const char* what;
+        QVariantMap line;
+        QString total;
+        QString stored;  // price, quantity, amount, name length, line number
+    } cases[] = {
+        {"a price just inside its column", {{"xmdj", edge}, {"hjje", edge}, {"zfje", edge}}, edge,
+         "9999999999.9900 1.0000 9999999999.99 5 1"},
+        {"a name as long as its column", {{"xmmc", name100}}, "45", "45.0000 1.0000 45.00 100 1"},
+    };
+    for (const Case& c : cases) {
+        StoredProc p = kCharge.make({{"AS_ROWS", rowsWith(c.line)}, {"AD_ZFHJ00", c.total}, {"AD_CASHDUE", c.total},
+                                     {"AD_CASHRND", c.total}});
+        dm().ExecProc(p);
+        ASSERT_EQ(p.Text("AS_YHMSG0"), "") << c.what << ": " << p.Text("AS_STEP").toStdString();
+        const qint64 doc = p.Value("AD_DJH000").toLongLong();
+        ExecSql("Commit");
+        EXPECT_EQ(testdb::scalar(QString("select string_agg(concat_ws(' ', XMDJ00, XMSL00, HJJE00, length(XMMC00), XH0000), '; ')"
+                                         " from SF_FYMX00 where DJH000 = %1").arg(doc)),
+                  c.stored)
+            << c.what;
+    }
+}
+
 }  // namespace test_entryinputs
