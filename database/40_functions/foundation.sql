@@ -121,40 +121,34 @@ language sql stable as $$
 $$;
 CALL kv_grant('kv_number_limit_error', 'desk');
 
--- The first message of kv_number_limit_error or kv_text_limit_error over several values in their
--- order (each with its limits, label, sign and whether it is required), or NULL. An entry that
--- checks many values at once passes them so: one small call, where the checks written out in one
--- expression make a large one that every run of the entry builds anew.
-create function kv_number_limits_error(p_values numeric[], p_max_abs numeric[], p_digits integer[], p_labels text[],
-                                       p_signs integer[], p_required boolean[]) returns varchar
+-- The first message of kv_number_limit_error over several numbers in their order (each with its
+-- limits, label, sign and whether it is required), then of kv_text_limit_error over several texts
+-- (each with its length and label), or NULL. An entry that checks many values at once passes them
+-- so: one small call, where the checks written out in one expression make a large one that every
+-- run of the entry builds anew.
+create function kv_limits_error(p_numbers numeric[], p_max_abs numeric[], p_digits integer[], p_number_labels text[],
+                                p_signs integer[], p_required boolean[], p_texts text[], p_max_chars integer[],
+                                p_text_labels text[]) returns varchar
 language plpgsql stable as $$
 declare
     m varchar;
 begin
-    for i in 1 .. coalesce(cardinality(p_labels), 0) loop
-        m := kv_number_limit_error(p_values[i], p_max_abs[i], p_digits[i], p_labels[i], p_signs[i], p_required[i]);
+    for i in 1 .. coalesce(cardinality(p_number_labels), 0) loop
+        m := kv_number_limit_error(p_numbers[i], p_max_abs[i], p_digits[i], p_number_labels[i], p_signs[i],
+                                   p_required[i]);
+        if m is not null then
+            return m;
+        end if;
+    end loop;
+    for i in 1 .. coalesce(cardinality(p_text_labels), 0) loop
+        m := kv_text_limit_error(p_texts[i], p_max_chars[i], p_text_labels[i]);
         if m is not null then
             return m;
         end if;
     end loop;
     return null;
 end $$;
-CALL kv_grant('kv_number_limits_error', 'desk');
-
-create function kv_text_limits_error(p_values text[], p_max_chars integer[], p_labels text[]) returns varchar
-language plpgsql stable as $$
-declare
-    m varchar;
-begin
-    for i in 1 .. coalesce(cardinality(p_labels), 0) loop
-        m := kv_text_limit_error(p_values[i], p_max_chars[i], p_labels[i]);
-        if m is not null then
-            return m;
-        end if;
-    end loop;
-    return null;
-end $$;
-CALL kv_grant('kv_text_limits_error', 'desk');
+CALL kv_grant('kv_limits_error', 'desk');
 
 -- A text for the column: at most as many characters as it holds.
 create function kv_text_error(p_value text, p_column text, p_label text) returns varchar

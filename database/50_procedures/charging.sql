@@ -44,6 +44,24 @@ begin
 end $$;
 CALL kv_grant('SP_SF_BRXXB0_ADD000', 'owner');  -- a step of the charge's entries, which ask the right
 
+-- The typed rows of a save (JSON) in their order, each with its item as the item's key finds it
+-- (lateral: never a pass over every item to hash them): the rows kv_sf_typed_lines checks and writes.
+create function kv_sf_typed_rows(p_rows json)
+returns table (xmbh bigint, xmmc varchar, xmgg varchar, xmdw varchar, xmdj numeric, xmsl numeric, hjje numeric,
+               zfje numeric, jzje numeric, gfje numeric, qzfje numeric, kdks numeric, kdys numeric, zxks numeric,
+               zxys numeric, sfydj varchar, zfbl varchar, n bigint, unknown boolean, item_name varchar, mzfpid integer)
+language sql stable as $$
+    select r.*, i.SFXMID is null, i.XMMC00, i.MZFPID
+      from rows from (json_to_recordset(p_rows)
+                      as (xmbh bigint, xmmc varchar, xmgg varchar, xmdw varchar, xmdj numeric, xmsl numeric,
+                          hjje numeric, zfje numeric, jzje numeric, gfje numeric, qzfje numeric, kdks numeric,
+                          kdys numeric, zxks numeric, zxys numeric, sfydj varchar, zfbl varchar))
+           with ordinality as r(xmbh, xmmc, xmgg, xmdw, xmdj, xmsl, hjje, zfje, jzje, gfje, qzfje, kdks, kdys, zxks, zxys,
+                                sfydj, zfbl, n)
+      left join lateral (select i.SFXMID, i.XMMC00, i.MZFPID from BM_YYSFXM i where i.SFXMID = r.xmbh) i on true
+$$;
+CALL kv_grant('kv_sf_typed_rows', 'owner');
+
 -- The typed lines of a fee document (JSON, the save's AS_ROWS), numbered after the lines it holds,
 -- in one statement: every item must exist, every line's price, quantity and parts be zero or more,
 -- its amount their product and its parts add up to it, else the first such line's message comes
@@ -60,113 +78,89 @@ declare
                                        'SF_FYMX00.XMGG00', 'SF_FYMX00.XMDW00', 'SF_FYMX00.SFYDJ0', 'SF_FYMX00.KDKS00',
                                        'SF_FYMX00.KDYS00', 'SF_FYMX00.ZXKS00', 'SF_FYMX00.ZXYS00']);
     v_ok boolean;
+    v_checked boolean := false;  -- the lines passed the checks written out
 begin
     o_msg := ''; o_sys := '';
-    -- Lines as desks send them are written by a small statement first: each value inside a bound
-    -- that lies within what every check below lets pass (a value at or past a bound is only looked
-    -- at closer, never let through), the whole-amount reduction's lines always looked at. The
-    -- checks, written out for every value, make a statement many times larger that each charge
-    -- would build anew; it runs only when a line is not plainly fine, names the first line at
-    -- fault, or finds none and writes them.
-    with x as materialized (
-        select r.*, i.SFXMID is null as unknown, i.XMMC00 as item_name, i.MZFPID
-          from rows from (json_to_recordset(p_rows)
-                          as (xmbh bigint, xmmc varchar, xmgg varchar, xmdw varchar, xmdj numeric, xmsl numeric,
-                              hjje numeric, zfje numeric, jzje numeric, gfje numeric, qzfje numeric, kdks numeric,
-                              kdys numeric, zxks numeric, zxys numeric, sfydj varchar, zfbl varchar))
-               with ordinality as r(xmbh, xmmc, xmgg, xmdw, xmdj, xmsl, hjje, zfje, jzje, gfje, qzfje, kdks, kdys, zxks, zxys,
-                                    sfydj, zfbl, n)
-          left join lateral (select i.SFXMID, i.XMMC00, i.MZFPID from BM_YYSFXM i where i.SFXMID = r.xmbh) i on true),
-    judged as materialized (
-        -- a bound 1 inside a column's range: rounding to its digits cannot reach the range then
-        select x.*, coalesce(not x.unknown and (v_reduction is null or x.xmbh::text <> v_reduction)
-                             and x.xmdj >= 0 and abs(x.xmdj) <= l.max_abs[1] - 1
-                             and x.xmsl >= 0 and abs(x.xmsl) <= l.max_abs[2] - 1
-                             and abs(x.hjje) <= l.max_abs[3] - 1 and abs(x.xmdj * x.xmsl - x.hjje) < 0.01
-                             and coalesce(x.zfje, 0) >= 0 and abs(coalesce(x.zfje, 0)) <= l.max_abs[4] - 1
-                             and coalesce(x.jzje, 0) >= 0 and abs(coalesce(x.jzje, 0)) <= l.max_abs[5] - 1
-                             and coalesce(x.gfje, 0) >= 0 and abs(coalesce(x.gfje, 0)) <= l.max_abs[6] - 1
-                             and coalesce(x.qzfje, 0) >= 0 and abs(coalesce(x.qzfje, 0)) <= l.max_abs[7] - 1
-                             and abs(coalesce(x.zfje, 0) + coalesce(x.jzje, 0) + coalesce(x.gfje, 0) - x.hjje) <= 0.01
-                             and coalesce(length(x.nm), 0) <= l.max_chars[8]
-                             and coalesce(length(x.xmgg), 0) <= l.max_chars[9]
-                             and coalesce(length(x.xmdw), 0) <= l.max_chars[10]
-                             and coalesce(length(x.sfydj), 0) <= l.max_chars[11]
-                             and abs(coalesce(x.kdks, 0)) <= l.max_abs[12] - 1
-                             and abs(coalesce(x.kdys, 0)) <= l.max_abs[13] - 1
-                             and abs(coalesce(x.zxks, 0)) <= l.max_abs[14] - 1
-                             and abs(coalesce(x.zxys, 0)) <= l.max_abs[15] - 1, false) as ok
-          from (select x.*, coalesce(nullif(trim(x.xmmc), ''), x.item_name) as nm from x offset 0) x),
-    written as (
-        insert into SF_FYMX00 (DJH000, XMBH00, HJJE00, XH0000, ZFBL00, XMMC00, XMGG00, XMDW00, XMDJ00, XMSL00, ZFJE00,
-                               JZJE00, GFJE00, QZFJE0, KDKS00, KDYS00, ZXKS00, ZXYS00, SFYDJ0, FPXMID)
-        select p_djh, xmbh, hjje, (select coalesce(max(XH0000), 0) from SF_FYMX00 where DJH000 = p_djh) + n,
-               least(case when trim(coalesce(zfbl, '')) ~ '^[0-9]*\.?[0-9]+$' then trim(zfbl)::numeric else 1 end, 9.9999),
-               coalesce(nullif(trim(xmmc), ''), item_name), xmgg, xmdw, xmdj, xmsl, coalesce(zfje, 0), coalesce(jzje, 0),
-               coalesce(gfje, 0), coalesce(qzfje, 0), kdks, kdys, zxks, zxys, coalesce(nullif(sfydj, ''), '1'), MZFPID
-          from judged where (select bool_and(ok) from judged)
-         order by n
-        returning 1)
-    select coalesce(bool_and(ok), true) into v_ok from judged;
-    if v_ok then
-        return;
-    end if;
-    with x as materialized (
-        -- the item id as bigint, so the item's key finds it
-        select r.*, i.SFXMID is null as unknown, i.XMMC00 as item_name, i.MZFPID
-          from rows from (json_to_recordset(p_rows)
-                          as (xmbh bigint, xmmc varchar, xmgg varchar, xmdw varchar, xmdj numeric, xmsl numeric,
-                              hjje numeric, zfje numeric, jzje numeric, gfje numeric, qzfje numeric, kdks numeric,
-                              kdys numeric, zxks numeric, zxys numeric, sfydj varchar, zfbl varchar))
-               with ordinality as r(xmbh, xmmc, xmgg, xmdw, xmdj, xmsl, hjje, zfje, jzje, gfje, qzfje, kdks, kdys, zxks, zxys,
-                                    sfydj, zfbl, n)
-          -- each line's item by its key (lateral: never a pass over every item to hash them)
-          left join lateral (select i.SFXMID, i.XMMC00, i.MZFPID from BM_YYSFXM i where i.SFXMID = r.xmbh) i on true),
-    -- a line no desk can mean: an unknown item, no or a negative price or quantity, an amount that
-    -- is not price × quantity to the cent, a part or text its column cannot hold (materialized: the
-    -- message is worked out once a line, not again in the filter)
-    checked as materialized (
-        select x.*, coalesce(
-                   case when unknown then concat('收费项目', xmbh::text, '不存在!') end,
-                   kv_number_limit_error(xmdj, l.max_abs[1], l.digits[1], concat('项目', nm, '的单价'), sg),
-                   kv_number_limit_error(xmsl, l.max_abs[2], l.digits[2], concat('项目', nm, '的数量'), sg),
-                   kv_number_limit_error(hjje, l.max_abs[3], l.digits[3], concat('项目', nm, '的金额'), 0),
-                   case when abs(xmdj * xmsl - hjje) >= 0.01 then concat('项目', nm, '的金额与单价乘数量不符!') end,
-                   kv_number_limit_error(zfje, l.max_abs[4], l.digits[4], concat('项目', nm, '的现金金额'), sg, false),
-                   kv_number_limit_error(jzje, l.max_abs[5], l.digits[5], concat('项目', nm, '的记账金额'), sg, false),
-                   kv_number_limit_error(gfje, l.max_abs[6], l.digits[6], concat('项目', nm, '的其它金额'), sg, false),
-                   kv_number_limit_error(qzfje, l.max_abs[7], l.digits[7], concat('项目', nm, '的自费金额'), sg, false),
-                   case when abs(coalesce(zfje, 0) + coalesce(jzje, 0) + coalesce(gfje, 0) - hjje) > 0.01
-                        then concat('项目', nm, '的现金、记账和其它金额之和与合计金额不符!') end,
-                   kv_text_limit_error(nm, l.max_chars[8], '项目名称'),
-                   kv_text_limit_error(xmgg, l.max_chars[9], concat('项目', nm, '的规格')),
-                   kv_text_limit_error(xmdw, l.max_chars[10], concat('项目', nm, '的单位')),
-                   kv_text_limit_error(sfydj, l.max_chars[11], concat('项目', nm, '的定价标志')),
-                   kv_number_limit_error(kdks, l.max_abs[12], l.digits[12], '开单科室', 0, false),
-                   kv_number_limit_error(kdys, l.max_abs[13], l.digits[13], '开单医生', 0, false),
-                   kv_number_limit_error(zxks, l.max_abs[14], l.digits[14], '执行科室', 0, false),
-                   kv_number_limit_error(zxys, l.max_abs[15], l.digits[15], '执行医生', 0, false)) as msg
-          from (select x.*, coalesce(nullif(trim(x.xmmc), ''), x.item_name) as nm,
-                       case when x.xmbh::text = v_reduction then 0 else 1 end as sg from x offset 0) x),
-    refused as (
-        select * from checked where msg is not null order by n limit 1),
-    written as (
-        insert into SF_FYMX00 (DJH000, XMBH00, HJJE00, XH0000, ZFBL00, XMMC00, XMGG00, XMDW00, XMDJ00, XMSL00, ZFJE00,
-                               JZJE00, GFJE00, QZFJE0, KDKS00, KDYS00, ZXKS00, ZXYS00, SFYDJ0, FPXMID)
-        select p_djh, xmbh, hjje, (select coalesce(max(XH0000), 0) from SF_FYMX00 where DJH000 = p_djh) + n,
-               least(case when trim(coalesce(zfbl, '')) ~ '^[0-9]*\.?[0-9]+$' then trim(zfbl)::numeric else 1 end, 9.9999),
-               coalesce(nullif(trim(xmmc), ''), item_name), xmgg, xmdw, xmdj, xmsl, coalesce(zfje, 0), coalesce(jzje, 0),
-               coalesce(gfje, 0), coalesce(qzfje, 0), kdks, kdys, zxks, zxys, coalesce(nullif(sfydj, ''), '1'), MZFPID
-          from x where not exists (select 1 from refused)
-         order by n
-        returning 1)
-    select f.msg, f.xmdj, f.xmsl, f.hjje, f.zfje, f.jzje, f.gfje into bad
-      from refused f left join (select count(*) from written) w on true;
-    if found then
-        o_msg := bad.msg;
-        o_sys := concat('XMDJ00=', bad.xmdj::text, ' XMSL00=', bad.xmsl::text, ' HJJE00=', bad.hjje::text,
-                        ' ZFJE00=', bad.zfje::text, ' JZJE00=', bad.jzje::text, ' GFJE00=', bad.gfje::text);
-    end if;
+    -- Lines as desks send them pass a small test and are written by the same statement: each value
+    -- inside a bound that lies within what every check below lets pass (a value at or past a bound
+    -- is only looked at closer, never let through), the whole-amount reduction's lines always looked
+    -- at closer. The checks, written out for every value, make a statement many times larger that
+    -- each charge would build anew: they run only for lines that are not plainly fine, name the first
+    -- line at fault, or let the same statement write the lines after all.
+    loop
+        with x as materialized (select * from kv_sf_typed_rows(p_rows)),
+        -- (a bound 1 inside a column's range: rounding to its digits cannot reach the range then)
+        judged as materialized (
+            select x.*, coalesce(
+                       not x.unknown and (v_reduction is null or x.xmbh::text <> v_reduction)
+                       and x.xmdj >= 0 and abs(x.xmdj) <= l.max_abs[1] - 1
+                       and x.xmsl >= 0 and abs(x.xmsl) <= l.max_abs[2] - 1
+                       and abs(x.hjje) <= l.max_abs[3] - 1 and abs(x.xmdj * x.xmsl - x.hjje) < 0.01
+                       and coalesce(x.zfje, 0) >= 0 and abs(coalesce(x.zfje, 0)) <= l.max_abs[4] - 1
+                       and coalesce(x.jzje, 0) >= 0 and abs(coalesce(x.jzje, 0)) <= l.max_abs[5] - 1
+                       and coalesce(x.gfje, 0) >= 0 and abs(coalesce(x.gfje, 0)) <= l.max_abs[6] - 1
+                       and coalesce(x.qzfje, 0) >= 0 and abs(coalesce(x.qzfje, 0)) <= l.max_abs[7] - 1
+                       and abs(coalesce(x.zfje, 0) + coalesce(x.jzje, 0) + coalesce(x.gfje, 0) - x.hjje) <= 0.01
+                       and coalesce(length(coalesce(nullif(trim(x.xmmc), ''), x.item_name)), 0) <= l.max_chars[8]
+                       and coalesce(length(x.xmgg), 0) <= l.max_chars[9]
+                       and coalesce(length(x.xmdw), 0) <= l.max_chars[10]
+                       and coalesce(length(x.sfydj), 0) <= l.max_chars[11]
+                       and abs(coalesce(x.kdks, 0)) <= l.max_abs[12] - 1
+                       and abs(coalesce(x.kdys, 0)) <= l.max_abs[13] - 1
+                       and abs(coalesce(x.zxks, 0)) <= l.max_abs[14] - 1
+                       and abs(coalesce(x.zxys, 0)) <= l.max_abs[15] - 1, false) as ok
+              from x),
+        written as (
+            insert into SF_FYMX00 (DJH000, XMBH00, HJJE00, XH0000, ZFBL00, XMMC00, XMGG00, XMDW00, XMDJ00, XMSL00,
+                                   ZFJE00, JZJE00, GFJE00, QZFJE0, KDKS00, KDYS00, ZXKS00, ZXYS00, SFYDJ0, FPXMID)
+            select p_djh, xmbh, hjje, (select coalesce(max(XH0000), 0) from SF_FYMX00 where DJH000 = p_djh) + n,
+                   least(case when trim(coalesce(zfbl, '')) ~ '^[0-9]*\.?[0-9]+$' then trim(zfbl)::numeric else 1 end,
+                         9.9999),
+                   coalesce(nullif(trim(xmmc), ''), item_name), xmgg, xmdw, xmdj, xmsl, coalesce(zfje, 0),
+                   coalesce(jzje, 0), coalesce(gfje, 0), coalesce(qzfje, 0), kdks, kdys, zxks, zxys,
+                   coalesce(nullif(sfydj, ''), '1'), MZFPID
+              from judged where v_checked or (select bool_and(ok) from judged)
+             order by n
+            returning 1)
+        select coalesce(bool_and(ok), true) into v_ok from judged;
+        exit when v_ok or v_checked;
+        with x as materialized (select * from kv_sf_typed_rows(p_rows)),
+        -- a line no desk can mean: an unknown item, no or a negative price or quantity, an amount
+        -- that is not price × quantity to the cent, a part or text its column cannot hold
+        -- (materialized: the message is worked out once a line, not again in the filter)
+        checked as materialized (
+            select x.*, coalesce(
+                       case when unknown then concat('收费项目', xmbh::text, '不存在!') end,
+                       kv_number_limit_error(xmdj, l.max_abs[1], l.digits[1], concat('项目', nm, '的单价'), sg),
+                       kv_number_limit_error(xmsl, l.max_abs[2], l.digits[2], concat('项目', nm, '的数量'), sg),
+                       kv_number_limit_error(hjje, l.max_abs[3], l.digits[3], concat('项目', nm, '的金额'), 0),
+                       case when abs(xmdj * xmsl - hjje) >= 0.01 then concat('项目', nm, '的金额与单价乘数量不符!') end,
+                       kv_number_limit_error(zfje, l.max_abs[4], l.digits[4], concat('项目', nm, '的现金金额'), sg, false),
+                       kv_number_limit_error(jzje, l.max_abs[5], l.digits[5], concat('项目', nm, '的记账金额'), sg, false),
+                       kv_number_limit_error(gfje, l.max_abs[6], l.digits[6], concat('项目', nm, '的其它金额'), sg, false),
+                       kv_number_limit_error(qzfje, l.max_abs[7], l.digits[7], concat('项目', nm, '的自费金额'), sg, false),
+                       case when abs(coalesce(zfje, 0) + coalesce(jzje, 0) + coalesce(gfje, 0) - hjje) > 0.01
+                            then concat('项目', nm, '的现金、记账和其它金额之和与合计金额不符!') end,
+                       kv_text_limit_error(nm, l.max_chars[8], '项目名称'),
+                       kv_text_limit_error(xmgg, l.max_chars[9], concat('项目', nm, '的规格')),
+                       kv_text_limit_error(xmdw, l.max_chars[10], concat('项目', nm, '的单位')),
+                       kv_text_limit_error(sfydj, l.max_chars[11], concat('项目', nm, '的定价标志')),
+                       kv_number_limit_error(kdks, l.max_abs[12], l.digits[12], '开单科室', 0, false),
+                       kv_number_limit_error(kdys, l.max_abs[13], l.digits[13], '开单医生', 0, false),
+                       kv_number_limit_error(zxks, l.max_abs[14], l.digits[14], '执行科室', 0, false),
+                       kv_number_limit_error(zxys, l.max_abs[15], l.digits[15], '执行医生', 0, false)) as msg
+              from (select x.*, coalesce(nullif(trim(x.xmmc), ''), x.item_name) as nm,
+                           case when x.xmbh::text = v_reduction then 0 else 1 end as sg from x offset 0) x)
+        select f.msg, f.xmdj, f.xmsl, f.hjje, f.zfje, f.jzje, f.gfje into bad
+          from checked f where f.msg is not null order by f.n limit 1;
+        if found then
+            o_msg := bad.msg;
+            o_sys := concat('XMDJ00=', bad.xmdj::text, ' XMSL00=', bad.xmsl::text, ' HJJE00=', bad.hjje::text,
+                            ' ZFJE00=', bad.zfje::text, ' JZJE00=', bad.jzje::text, ' GFJE00=', bad.gfje::text);
+            return;
+        end if;
+        v_checked := true;
+    end loop;
 end $$;
 CALL kv_grant('kv_sf_typed_lines', 'owner');
 
@@ -578,13 +572,12 @@ begin
     l := kv_column_limits(array['SF_JZB000.HJJE00', 'SF_JZB000.ZFJE00', 'SF_JZB000.JZJE00', 'SF_JZB000.GFJE00',
                                 'SF_JZB000.XJFKJE', 'SF_JZB000.TCJJZF', 'SF_JZB000.GRZHZF', 'SF_JZB000.CZYXM0',
                                 'SF_JZB000.JFLBMC']);
-    o_msg := coalesce(kv_number_limits_error(array[p_hjje, p_zfje, p_jzje, p_gfje, p_xjfkje, p_tcjjzf, p_grzhzf],
-                                             l.max_abs[1:7], l.digits[1:7],
-                                             array['费用合计', '现金金额', '记账金额', '其它金额', '现金金额', '统筹支付',
-                                                   '个人账户支付'],
-                                             array[0, 0, 0, 0, 0, 0, 0],
-                                             array[false, false, false, false, false, false, false]),
-                      kv_text_limits_error(array[p_czyxm, p_jflbmc], l.max_chars[8:9], array['操作员姓名', '账户类别']), '');
+    o_msg := coalesce(kv_limits_error(array[p_hjje, p_zfje, p_jzje, p_gfje, p_xjfkje, p_tcjjzf, p_grzhzf],
+                                      l.max_abs[1:7], l.digits[1:7],
+                                      array['费用合计', '现金金额', '记账金额', '其它金额', '现金金额', '统筹支付',
+                                            '个人账户支付'],
+                                      array[0, 0, 0, 0, 0, 0, 0], array[false, false, false, false, false, false, false],
+                                      array[p_czyxm, p_jflbmc], l.max_chars[8:9], array['操作员姓名', '账户类别']), '');
     if o_msg <> '' then
         return;
     end if;
@@ -1052,17 +1045,17 @@ begin
     v_msg := coalesce(
         case when v_brid <> 0 and not exists (select 1 from BM_BRXXB0 where BRID00 = v_brid)
              then concat('病人ID=', v_brid::text, '不存在!') end,
-        kv_number_limits_error(array[AD_ZFHJ00, AD_JZHJ00, AD_GFHJ00, AD_CASHDUE, AD_CASHRND,
-                                     AD_JZHJ00 + AD_CASHDUE + AD_GFHJ00, AD_CZY000, AD_CZYKS0, AD_BRFB00, AD_SFCKBH],
-                               l.max_abs[1:10], l.digits[1:10],
-                               array['现金合计', '记账合计', '其它合计', '应收现金', '应收现金', '费用合计', '操作员',
-                                     '操作员科室', '费别', '收费窗口'],
-                               array[0, 0, 0, 1, 1, 0, 0, 0, 0, 0],
-                               array[true, true, true, AD_JFLBID = 0, AD_JFLBID = 0, false, true, false, false, false]),
-        kv_text_limits_error(array[trim(AS_BRXM00), trim(AS_BRXB00), trim(AS_BRBLH0), trim(AS_MZH000), trim(AS_JFLBMC),
-                                   AS_CZYXM0, trim(AS_YJJXH0), trim(AS_YBLB00)],
-                             l.max_chars[11:18],
-                             array['病人姓名', '性别', '病历号', '挂号号', '账户类别', '操作员姓名', '发票号', '医保类别']));
+        kv_limits_error(array[AD_ZFHJ00, AD_JZHJ00, AD_GFHJ00, AD_CASHDUE, AD_CASHRND,
+                           AD_JZHJ00 + AD_CASHDUE + AD_GFHJ00, AD_CZY000, AD_CZYKS0, AD_BRFB00, AD_SFCKBH],
+                     l.max_abs[1:10], l.digits[1:10],
+                     array['现金合计', '记账合计', '其它合计', '应收现金', '应收现金', '费用合计', '操作员',
+                           '操作员科室', '费别', '收费窗口'],
+                     array[0, 0, 0, 1, 1, 0, 0, 0, 0, 0],
+                     array[true, true, true, AD_JFLBID = 0, AD_JFLBID = 0, false, true, false, false, false],
+                     array[trim(AS_BRXM00), trim(AS_BRXB00), trim(AS_BRBLH0), trim(AS_MZH000), trim(AS_JFLBMC),
+                           AS_CZYXM0, trim(AS_YJJXH0), trim(AS_YBLB00)],
+                     l.max_chars[11:18],
+                     array['病人姓名', '性别', '病历号', '挂号号', '账户类别', '操作员姓名', '发票号', '医保类别']));
     if v_msg is not null then
         perform kv_sf_step_failed('SP_SF_MZSF00_SAVE', v_msg, '');
     end if;
