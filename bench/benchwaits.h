@@ -292,7 +292,21 @@ inline void benchWalDump(const BenchCluster& cluster, const char* title, const s
         }
     }
     dump.waitForFinished(60000);
-    if (!pending.isEmpty()) take(pending);
+    const bool finished = dump.state() == QProcess::NotRunning;
+    if (!finished) {
+        dump.kill();
+        dump.waitForFinished(5000);
+    }
+    pending += dump.readAll();
+    for (const QByteArray& line : pending.split('\n'))
+        if (!line.isEmpty()) take(line);
+    // a WAL file a checkpoint recycled meanwhile, or any other failure: the records read would be
+    // a part printed as the whole
+    if (!finished || dump.exitStatus() != QProcess::NormalExit || dump.exitCode() != 0) {
+        std::fprintf(stderr, "%s: pg_waldump failed, WAL parts not printed: %s\n", title,
+                     dump.readAllStandardError().trimmed().constData());
+        return;
+    }
     std::printf("%s: WAL %.0f bytes a unit in %.1f records, of them %.0f bytes full-page images (%.0f units)\n", title,
                 all.bytes / units, all.records / units, all.images / units, units);
     for (const auto& [by, parts] : {std::pair{"record kind", &byKind}, std::pair{"relation", &byRel}}) {

@@ -245,4 +245,42 @@ TEST_F(EntryInputs, LinesAtTheEdgeOfTheirColumnsAreChargedAsTyped) {
     }
 }
 
+// A value that only its rounding to the column carries out of range is refused as before, with the
+// line's message and nothing written: the plain lines' short way lets through only what lies a whole
+// unit inside its column; one that rounds back inside is charged and stored rounded.
+TEST_F(EntryInputs, AValueRoundedOutOfItsColumnIsRefused) {
+    struct Case {
+        const char* what;
+        QVariantMap line;
+        QString total;
+        const char* message;  // empty: charged, the opening department stored as `stored`
+        const char* stored;
+    } cases[] = {
+        {"a price that rounds to the range", {{"xmdj", "9999999999.99995"}, {"hjje", "9999999999.99"}, {"zfje", "9999999999.99"}},
+         "9999999999.99", "项目胸部正位片的单价超出范围,请重新输入!", ""},
+        {"a quantity that rounds to the range", {{"xmdj", 0}, {"xmsl", "9999999999.99995"}, {"hjje", 0}, {"zfje", 0}}, "0",
+         "项目胸部正位片的数量超出范围,请重新输入!", ""},
+        {"a department that rounds past the integers", {{"kdks", "2147483647.5"}}, "45", "开单科室超出范围,请重新输入!", ""},
+        {"a doctor that rounds below the integers", {{"zxys", "-2147483648.5"}}, "45", "执行医生超出范围,请重新输入!", ""},
+        {"a department that rounds back inside", {{"kdks", "2147483647.4"}}, "45", "", "2147483647"},
+    };
+    const QString before = testdb::rowCounts(kWritten);
+    for (const Case& c : cases) {
+        StoredProc p = kCharge.make({{"AS_ROWS", rowsWith(c.line)}, {"AD_ZFHJ00", c.total}, {"AD_CASHDUE", c.total},
+                                     {"AD_CASHRND", c.total}});
+        dm().ExecProc(p);
+        EXPECT_EQ(p.Text("AS_YHMSG0"), QString::fromUtf8(c.message)) << c.what << ": " << p.Text("AS_SYSMSG").toStdString();
+        const qint64 doc = p.Value("AD_DJH000").toLongLong();
+        ExecSql("Commit");
+        if (*c.message) {
+            EXPECT_EQ(p.Text("AS_STEP"), "SP_SF_FYMX00_REG000") << c.what;
+            EXPECT_EQ(testdb::rowCounts(kWritten), before) << c.what;
+        } else {
+            EXPECT_EQ(testdb::scalar(QString("select string_agg(KDKS00::text, ',') from SF_FYMX00 where DJH000 = %1").arg(doc)),
+                      c.stored)
+                << c.what;
+        }
+    }
+}
+
 }  // namespace test_entryinputs
