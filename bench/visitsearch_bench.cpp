@@ -187,9 +187,19 @@ int main(int argc, char** argv) {
         const int trips = roundTripsOf([&] { way.w->ListVisits(); });
         ExecSql(QStringLiteral("RollBack"));
         DialogHook::clear();
-        std::printf("%s: %d listed, %d bare rows, %d rows of the list statement%s\n", way.what, listed, bareRows,
-                    statementRows,
-                    listed == bareRows ? "" : "  (the bare statement selects other registrations: the ratio is not the same work)");
+        std::printf("%s: %d listed, %d bare rows, %d rows of the list statement\n", way.what, listed, bareRows, statementRows);
+        // The same registrations on all three sides, by their ids: a bare side that selects others
+        // fails the run rather than giving a ratio of other work.
+        QStringList listedIds, statementIds;
+        for (const QVariantMap& r : way.w->Rows()) listedIds << r.value(QStringLiteral("GHID00")).toString();
+        for (const auto& r : dataModule.DBHis.execute(QStringLiteral("select s.GHID00 from (") + list.sql + QStringLiteral(") s"),
+                                                      list.binds, true).rows)
+            statementIds << r.value(0).toString();
+        ExecSql(QStringLiteral("RollBack"));
+        const QStringList bareIds =
+            bareColumn(bare, QStringLiteral("select s.GHID00 from (") + way.bareSql + QStringLiteral(") s"), way.bareBinds);
+        sameKeys(way.what, listedIds, bareIds);
+        sameKeys((QByteArray(way.what) + ": the list statement alone").constData(), statementIds, bareIds);
         reportRatio(way.what, ms, bareMs);
         reportRatio((QByteArray(way.what) + ": the list statement alone").constData(), statementMs, bareMs);
         reportFigure((QByteArray(way.what) + ": round trips").constData(), trips, "");
@@ -212,5 +222,5 @@ int main(int argc, char** argv) {
     }
     bare.close();
     dataModule.DisconnectAll();
-    return 0;
+    return benchExit();
 }
