@@ -58,12 +58,15 @@ int main(int argc, char** argv) {
                   "insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, BRCSRQ, FBBH00, YBLB00)"
                   " select 100000 + g, 'B' || g, '病人' || g, '男', '19800101', 1, '0' from generate_series(1, ") +
               n + QStringLiteral(") g"));
-    // A year of visits, the newest numbers the most recent.
+    // A year of visits, the newest numbers the most recent. Each stores its registrar and his name,
+    // as every desk's save does (the two demo operators by turns).
     run(QStringLiteral(
-                  "insert into SF_BRXXB0 (GHID00, GHH000, BRID00, LBBH00, GHRQ00, GHKS00, GHLB00, THBZ00, GHYXTS, FBBH00)"
+                  "insert into SF_BRXXB0 (GHID00, GHH000, BRID00, LBBH00, GHRQ00, GHKS00, GHLB00, THBZ00, GHYXTS, FBBH00,"
+                  " GHY000, GHYXM0)"
                   " select 1000000 + g, lpad((1000000 + g)::text, 12, '0'), 100001 + (g::bigint * 7919) % ") +
               n + QStringLiteral(", '0', to_char(current_date - ((") + v + QStringLiteral(" - g) * 365 / ") + v +
-              QStringLiteral("), 'YYYYMMDD'), 2001, '1', '1', 1, 1 from generate_series(1, ") + v + QStringLiteral(") g"));
+              QStringLiteral("), 'YYYYMMDD'), 2001, '1', '1', 1, 1, o.YGBH00, o.ZWXM00 from generate_series(1, ") + v +
+              QStringLiteral(") g join BM_YGBM00 o on o.YGBH00 = 1 + g % 2"));
     run(QStringLiteral("insert into IC_YHXX00 (ICKH00, ZT0000, BRID00) select 'BV' || g, '1', 100000 + g from generate_series(1, 50000) g"));
     // Settled documents with invoices for a tenth of the visits.
     run(QStringLiteral("insert into sf_jzb000 (JZDH00, PJH000, BRID00) select 5000000 + g, 7000000 + g, r.BRID00"
@@ -73,6 +76,12 @@ int main(int argc, char** argv) {
     run(QStringLiteral("insert into SF_BRFY00 (DJH000, BRID00, JZDH00, MZID00, HJJE00, MZH000, JFLBID)"
                              " select 6000000 + j.JZDH00, j.BRID00, j.JZDH00, r.GHID00, 10, r.GHH000, 0 from sf_jzb000 j"
                              " join SF_BRXXB0 r on r.GHID00 = 1000000 + (j.JZDH00 - 5000000) * 10 where j.JZDH00 > 5000000"));
+    // The bare prefix statement is planned for its values: with the default sample the record
+    // numbers' histogram is drawn anew at every run, and now and then it guesses the prefix wide and
+    // plans a parallel scan of every visit. Every record number in the sample makes the guess the
+    // same at every run (about a hundred patients for the 111 the prefix names); the window's own
+    // statements do not see their values as they are planned, so their plans do not change with it.
+    run(QStringLiteral("alter table BM_BRXXB0 alter column BRBLH0 set statistics 10000"));
     run(QStringLiteral("analyze"));
     std::printf("visits %d, patients %d, rounds %d\n", visits, patients, rounds);
 

@@ -67,10 +67,18 @@ QVariantMap rowOf(const DbQuery& q) {
 }
 
 // The rows from the current one on, as rowOf reads each: the names are read and put in the maps'
-// order once, so each row's map is built by appending.
-QList<QVariantMap> rowsOf(DbQuery& q) {
+// order once, so each row's map is built by appending. A column named `apart` stays out of the
+// maps; its value in the first row goes to `firstApart`.
+QList<QVariantMap> rowsOf(DbQuery& q, const QString& apart = QString(), QString* firstApart = nullptr) {
     QList<std::pair<QString, int>> columns;
-    for (int i = 0; i < q.FieldCount(); ++i) columns.append({q.FieldName(i).toUpper(), i});
+    for (int i = 0; i < q.FieldCount(); ++i) {
+        const QString name = q.FieldName(i).toUpper();
+        if (!apart.isEmpty() && name == apart) {
+            if (firstApart && !q.Eof()) *firstApart = q.Field(i).AsString();
+            continue;
+        }
+        columns.append({name, i});
+    }
     std::stable_sort(columns.begin(), columns.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     QList<QVariantMap> rows;
     rows.reserve(q.RecordCount());
@@ -86,12 +94,13 @@ QString yyyymmdd(const QDate& d) { return d.toString(QStringLiteral("yyyyMMdd"))
 
 QDateTime searchNow() { return VisitSearchClock ? VisitSearchClock() : GetServerDateTime(); }
 
-// A patient's card as GetPatientCardNo reads it, as a column of a read that names the patient anyway.
-QString patientCardColumn(const QString& patient) {
-    return QStringLiteral("(select k.ICKH00 from IC_YHXX00 k where k.BRID00 = %1 and k.ZT0000 = '1' order by k.ICKH00 limit 1)"
-                          " as KV_ICKH00")
+// A patient's card as GetPatientCardNo reads it, for a read that names the patient anyway.
+QString patientCardRead(const QString& patient) {
+    return QStringLiteral("(select k.ICKH00 from IC_YHXX00 k where k.BRID00 = %1 and k.ZT0000 = '1' order by k.ICKH00 limit 1)")
         .arg(patient);
 }
+
+QString patientCardColumn(const QString& patient) { return patientCardRead(patient) + QStringLiteral(" as KV_ICKH00"); }
 
 // A registration proper that stands: neither given back nor an appointment.
 constexpr char kActiveVisit[] = "v.SFYY00 = 'N' and coalesce(v.THRQ00, '') = '' and coalesce(v.THBZ00, '1') <> '0'";
@@ -211,6 +220,11 @@ TVisitListQuery BuildVisitListQuery(const TVisitSearchConditions& c) {
                                 : QStringLiteral(", kv_f.FBMC00 as FBMC00");
         else columns += QStringLiteral(", v.") + field;
     }
+    q.firstRowCard = !c.byCard && c.regNoPrefix.isEmpty() && c.invoiceRegNo.isEmpty();
+    if (q.firstRowCard)
+        // GHH000 is unique: the window's order is the list's, and its first row the first listed
+        columns += QStringLiteral(", case when row_number() over (order by v.GHH000 desc) = 1 then %1 end as KV_ICKH00")
+                       .arg(patientCardRead(QStringLiteral("v.BRID00")));
     const QString names = longList ? QString()
                                    : QStringLiteral(" left join BM_BMBM00 kv_d on kv_d.BMBH00 = v.GHKS00"
                                                     " left join BM_GHLBB0 kv_l on kv_l.LBBH00::text = v.GHLB00"
@@ -538,7 +552,8 @@ void TfrmMZSF_FYXX00_Search::ListVisits() {
     q.SetSql(list.sql);
     for (const auto& b : list.binds) q.Bind(b.first, b.second);
     q.Open();
-    rows_ = rowsOf(q);
+    QString firstCard;
+    rows_ = rowsOf(q, list.firstRowCard ? QStringLiteral("KV_ICKH00") : QString(), &firstCard);
     q.Close();
 
     if (rows_.isEmpty()) {
@@ -588,7 +603,9 @@ void TfrmMZSF_FYXX00_Search::ListVisits() {
     listOpen_ = true;
     FillGrid();
     const QString firstPatient = rows_.first().value(QStringLiteral("BRID00")).toString();
-    PatientCard = !knownPatient.isEmpty() && firstPatient == knownPatient ? knownCard : GetPatientCardNo(firstPatient.toLongLong());
+    PatientCard = list.firstRowCard ? firstCard.trimmed()
+                  : firstPatient == knownPatient ? knownCard
+                                                 : GetPatientCardNo(firstPatient.toLongLong());
     const QVariantMap& first = rows_.first();
     if (first.value(QStringLiteral("LBBH00")).toString() != QLatin1String("0") && !PatientCard.isEmpty() &&
         TypedCardNo.trimmed() != PatientCard && Mode != QStringLiteral("退款")) {

@@ -36,6 +36,10 @@ struct TVisitSearchConditions {
 struct TVisitListQuery {
     QString sql;  // the program's own text, every value bound
     DbBinds binds;
+    // The first listed patient's card is column KV_ICKH00 of the first row (empty on the others):
+    // for a search by record-number prefix alone, where no earlier read named the patient, so the
+    // card-holder check needs no read of its own.
+    bool firstRowCard = false;
 };
 // " and ..." for a date column and a time column from fromDate + fromTime to toDate + toTime, all
 // inclusive (dates "YYYYMMDD", times "HH:NN:SS"): the date range an index serves, and the time tested

@@ -450,6 +450,28 @@ TEST_F(Search, TheCardCheckIsOfTheListsFirstPatient) {
     EXPECT_EQ(listedOf(w), QStringList({"VSC1"}));
 }
 
+// By record-number prefix no earlier read names a patient: the list's own statement brings the
+// first listed patient's card, and the check takes it, not a card of a patient listed further down.
+TEST_F(Search, APrefixSearchChecksTheCardOfItsFirstPatient) {
+    testdb::exec(
+        "insert into SF_BRXXB0 (GHID00, GHH000, BRID00, LBBH00, GHRQ00, GHKS00, GHLB00, THBZ00, GHYXTS, FBBH00, SFYY00) values"
+        " (9810, 'VSC1', 9801, '0', '" + day(0) + "', 2001, '1', '1', 1, 1, 'N'),"
+        " (9811, 'VSC12', 9804, '1', '" + day(0) + "', 2001, '1', '1', 1, 1, 'N')");
+    TfrmMZSF_FYXX00_Search* w = search("退费");
+    w->edBRBLH0->setText("VS");  // VSC12, 9804's on account, first; 9801's and 9804's others after it
+    w->ListVisits();
+    EXPECT_EQ(w->PatientCard, "VS9804");
+    EXPECT_EQ(boxTexts(), QStringList({"非法操作,该病人是持卡病人,请先读卡后再进行本操作!"}));
+    DialogHook::clear();
+    testdb::exec("delete from SF_BRXXB0 where GHID00 = 9811");
+    w->ListVisits();
+    EXPECT_EQ(w->PatientCard, "");  // 9801 has no card, though 9804's visits are listed too
+    EXPECT_TRUE(boxTexts().isEmpty());
+    ASSERT_GE(w->Rows().size(), 2);
+    EXPECT_EQ(listedOf(w).first(), "VSC1");
+    EXPECT_FALSE(w->Rows().first().contains("KV_ICKH00")) << "the card is no column of the list";
+}
+
 TEST_F(Search, ByCardListsTheCardPatientsVisits) {
     TfrmMZSF_FYXX00_Search* w = search("收费登记");
     w->PageControl1->setCurrentIndex(0);
