@@ -178,11 +178,12 @@ int main(int argc, char** argv) {
         c.listExpired = GetCS(QStringLiteral("SF_FYDJSFXSGQGH"), QStringLiteral("N")) == QLatin1String("Y");
         c.reversalFilter = GetCS(QStringLiteral("SF_SFGLGZGHD"), QStringLiteral("N")) == QLatin1String("Y");
         const TVisitListQuery list = BuildVisitListQuery(c);
-        int statementRows = 0;
+        DbResult statement;
         const double statementMs = perRoundMs(rounds, [&] {
-            statementRows = int(dataModule.DBHis.execute(list.sql, list.binds, true).rows.size());
+            statement = dataModule.DBHis.execute(list.sql, list.binds, true);
             ExecSql(QStringLiteral("RollBack"));
         });
+        const int statementRows = int(statement.rows.size());
         if (a.contains(QStringLiteral("--plans"))) {
             // The server's plans of the list statement and of the bare one, with their values.
             for (const auto& [sql, binds] : {std::pair{list.sql, list.binds}, std::pair{way.bareSql, way.bareBinds}}) {
@@ -201,10 +202,8 @@ int main(int argc, char** argv) {
         // fails the run rather than giving a ratio of other work.
         QStringList listedIds, statementIds;
         for (const QVariantMap& r : way.w->Rows()) listedIds << r.value(QStringLiteral("GHID00")).toString();
-        for (const auto& r : dataModule.DBHis.execute(QStringLiteral("select s.GHID00 from (") + list.sql + QStringLiteral(") s"),
-                                                      list.binds, true).rows)
-            statementIds << r.value(0).toString();
-        ExecSql(QStringLiteral("RollBack"));
+        const qsizetype idAt = statement.columns.indexOf(QStringLiteral("GHID00"));
+        for (const auto& r : statement.rows) statementIds << r.value(idAt).toString();
         const QStringList bareIds =
             bareColumn(bare, QStringLiteral("select s.GHID00 from (") + way.bareSql + QStringLiteral(") s"), way.bareBinds);
         sameKeys(way.what, listedIds, bareIds);
