@@ -6,6 +6,7 @@
 // both sides alike). No database is needed.
 #include "foundation/paths.h"
 #include "foundation/text/gbk.h"
+#include "foundation/ui/messages.h"
 #include "insurance/districtbridges.h"
 #include "insurance/schemebridges.h"
 #include "platform/hnhisbridge/hnhisbridge.h"
@@ -57,6 +58,11 @@ struct Direct {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // a box the bridge shows answers itself and is printed: no run waits on it for good
+    DialogHook::activate();
+    const auto shownBoxes = [] {
+        for (const auto& box : DialogHook::shown()) std::fprintf(stderr, "box: %s %s\n", qPrintable(box.text), qPrintable(box.detail));
+    };
     int rounds = 200, rows = 100;
     bool journal = false;
     const QStringList a = app.arguments();
@@ -84,6 +90,7 @@ int main(int argc, char** argv) {
     ISchemeBridges& b = SchemeBridges();
     if (!b.LoadHnHisFunctionTable() || !b.InitHnHisBridge()) {
         std::fprintf(stderr, "the bridge did not start\n");
+        shownBoxes();
         return 1;
     }
     const int index = 31;  // 2018 in the demo's si.ini
@@ -148,6 +155,7 @@ int main(int argc, char** argv) {
     std::vector<double> viaWrapper, bare;
     if (!wrapped() || !direct()) {  // warm-up
         std::fprintf(stderr, "the call failed\n");
+        shownBoxes();
         return 1;
     }
     for (int i = 0; i < rounds; ++i) {
