@@ -210,7 +210,7 @@ int main(int argc, char** argv) {
         sameKeys((QByteArray(way.what) + ": the list statement alone").constData(), statementIds, bareIds);
         reportRatio(way.what, ms, bareMs);
         reportRatio((QByteArray(way.what) + ": the list statement alone").constData(), statementMs, bareMs);
-        reportFigure((QByteArray(way.what) + ": round trips").constData(), trips, "");
+        reportFigure((QByteArray(way.what) + ": round trips").constData(), trips, "round trips");
     }
     // How the server ran the window's kept statements: a statement whose plan made without values
     // looks dearer than the ones made with them is planned again at every run.
