@@ -41,7 +41,8 @@ int main(int argc, char** argv) {
         const double ours = perRoundMs(rounds, [&] { entry.Save(f); });
 
         QSqlDatabase bare = cluster.openBare(QStringLiteral("bare"));
-        // the same rows by two bare units of one statement each
+        // the same rows by two bare units of one statement each; the pricing prices the order the
+        // first one wrote (the highest order number is ours' or the demo's, whose fee lines exist)
         const auto unit = [&](const QString& body) { bareWrite(bare, QStringLiteral("do $b$ begin ") + body + QStringLiteral(" end $b$")); };
         const double bareMs = perRoundMs(rounds, [&] {
             unit(QStringLiteral(
@@ -53,7 +54,7 @@ int main(int argc, char** argv) {
                 " currval('SQ_YJ_YW0000_YJDJH0'), z, 'x' from unnest(array[83111, 83112]) z;"));
             unit(QStringLiteral(
                 "with l as (insert into YJ_YWMX00 (ID0000, YJDJH0, SFDM00, XMDJ00, XMSL00)"
-                " select nextval('SQ_YJ_YWMX00_ID0000'), (select max(YJDJH0) from YJ_YW0000), s, 1, 1"
+                " select nextval('SQ_YJ_YWMX00_ID0000'), currval('SQ_YJ_YW0000_YJDJH0'), s, 1, 1"
                 " from unnest(array[1007, 1023]) s returning ID0000, YJDJH0, SFDM00)"
                 " insert into YJ_YWJJ00 (YJDJH0, XH0000, SFXMID, MXID00, JJJE00, ZJE000)"
                 " select YJDJH0, row_number() over (), SFDM00, ID0000, 1, 1 from l;"));
