@@ -604,7 +604,7 @@ void TfrmMZSF_FYXX00_Search::ListVisits() {
     FillGrid();
     const QString firstPatient = rows_.first().value(QStringLiteral("BRID00")).toString();
     PatientCard = list.firstRowCard ? firstCard.trimmed()
-                  : firstPatient == knownPatient ? knownCard
+                  : !knownPatient.isEmpty() && firstPatient == knownPatient ? knownCard
                                                  : GetPatientCardNo(firstPatient.toLongLong());
     const QVariantMap& first = rows_.first();
     if (first.value(QStringLiteral("LBBH00")).toString() != QLatin1String("0") && !PatientCard.isEmpty() &&
