@@ -41,8 +41,8 @@ int main(int argc, char** argv) {
         const double ours = perRoundMs(rounds, [&] { entry.Save(f); });
 
         QSqlDatabase bare = cluster.openBare(QStringLiteral("bare"));
-        // the same rows by two bare units of one statement each; the pricing prices the order the
-        // first one wrote (the highest order number is ours' or the demo's, whose fee lines exist)
+        // the same rows by two bare units of one statement each; the pricing prices the order the first
+        // wrote (the highest order number is another one: the priced rows collided and the unit failed)
         const auto unit = [&](const QString& body) { bareWrite(bare, QStringLiteral("do $b$ begin ") + body + QStringLiteral(" end $b$")); };
         const double bareMs = perRoundMs(rounds, [&] {
             unit(QStringLiteral(
