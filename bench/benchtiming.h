@@ -20,10 +20,24 @@
 // (one round trip, planned for those values, so the indexed plan a program sending it would get);
 // its result (the caller clears it), null when there is no connection. Named values (:name) become
 // $n in the order they first appear.
+// The exchanges the bare sides had with the server (each bareExec and each bareScript is one), so
+// a bare side's round trips are counted as ours are, not written down.
+inline int& benchBareRoundTrips() {
+    static int trips = 0;
+    return trips;
+}
+
+inline int bareRoundTripsOf(const std::function<void()>& fn) {
+    const int before = benchBareRoundTrips();
+    fn();
+    return benchBareRoundTrips() - before;
+}
+
 inline PGresult* bareExec(QSqlDatabase db, const QString& sql, const DbBinds& binds = {}) {
     const QVariant handle = db.driver()->handle();
     PGconn* conn = handle.isValid() ? *static_cast<PGconn* const*>(handle.constData()) : nullptr;
     if (!conn) return nullptr;
+    ++benchBareRoundTrips();
     QString text;
     QStringList params;
     QChar quote;
@@ -134,6 +148,7 @@ inline long long bareScript(QSqlDatabase db, const QString& sql) {
     const QVariant handle = db.driver()->handle();
     PGconn* conn = handle.isValid() ? *static_cast<PGconn* const*>(handle.constData()) : nullptr;
     if (!conn || !PQsendQuery(conn, sql.toUtf8().constData())) return bareResultRows(nullptr, "bare statements");
+    ++benchBareRoundTrips();
     long long total = 0;
     bool failed = false;
     while (PGresult* r = PQgetResult(conn)) {

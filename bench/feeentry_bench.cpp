@@ -144,8 +144,11 @@ int main(int argc, char** argv) {
         const double bare = medianMs(runs, [&] { bareRows = bareSelect(raw, sql, binds); });
         // The same statement through the data module, without the window.
         const double module = medianMs(runs, [&] { (void)dm.DBHis.execute(sql, binds, true); });
-        std::printf("  %s %6d rows  picker %8.2f  bare %8.2f  ratio %5.2f  (module %6.2f)%s\n", c.name, rows, own, bare,
-                    own / bare, module, rows == bareRows || (rows + 1 == bareRows && picker.Query()->CanFetchMore()) ? "" : "  (row counts differ)");
+        std::printf("  %s %6d rows  picker %8.2f  bare %8.2f  ratio %5.2f  (module %6.2f)\n", c.name, rows, own, bare,
+                    own / bare, module);
+        // the bare first batch reads one row more where more follow, as the picker's statement does
+        sameWork(qPrintable(QStringLiteral("charge-item picker %1: first batch").arg(QString::fromUtf8(c.name).trimmed())), rows,
+                 picker.Query()->CanFetchMore() ? bareRows - 1 : bareRows);
         tableRow(QStringLiteral("charge-item picker %1").arg(QString::fromUtf8(c.name).trimmed()), own, bare, "ms");
         if (plans) {
             std::printf("    first batch:\n");
@@ -189,14 +192,31 @@ int main(int argc, char** argv) {
                                      .arg(picker.Query()->Sql());
         int wholeRows = 0;
         const double wholeBare = medianMs(std::min(runs, 5), [&] { wholeRows = bareSelect(raw, wholeSql, picker.Query()->Params()); });
+        // The scrolled list holds every row of the statement once: no batch skipped or repeated one.
+        sameWork(qPrintable(QStringLiteral("charge-item picker %1: rows scrolled").arg(QString::fromUtf8(c.name).trimmed())), all,
+                 wholeRows);
+        {
+            const QString keyColumns = QStringLiteral("BH0000|SFXMID|YBBRLB|FBBH00");
+            QList<int> at;
+            for (const QString& k : keyColumns.split(u'|')) at << picker.Query()->FieldIndex(k);
+            QStringList scrolled;
+            for (int r = 0; r < picker.Query()->RecordCount(); ++r) {
+                QStringList key;
+                for (const int f : at) key << picker.Query()->Field(r, f).AsString();
+                scrolled << key.join(u'|');
+            }
+            sameKeys(qPrintable(QStringLiteral("charge-item picker %1: every row scrolled").arg(QString::fromUtf8(c.name).trimmed())),
+                     scrolled,
+                     bareColumn(raw, QStringLiteral("select concat_ws('|', BH0000, SFXMID, YBBRLB, FBBH00) from (%1) kv_keys").arg(wholeSql),
+                                picker.Query()->Params()));
+        }
         // the whole statement once through the data module, rows read as the grid keeps them
         const double wholeModule = medianMs(std::min(runs, 5), [&] { (void)dm.DBHis.execute(wholeSql, picker.Query()->Params(), true); });
         if (all == rows)
             std::printf("    (the first batch holds every row)\n");
         else
-            std::printf("  %s %6d rows  scrolled to the end %8.2f  bare %8.2f  ratio %5.2f  (module %6.2f)%s\n",
-                        "  every row of it              ", all, whole, wholeBare, whole / wholeBare, wholeModule,
-                        all == wholeRows ? "" : "  (row counts differ)");
+            std::printf("  %s %6d rows  scrolled to the end %8.2f  bare %8.2f  ratio %5.2f  (module %6.2f)\n",
+                        "  every row of it              ", all, whole, wholeBare, whole / wholeBare, wholeModule);
         if (all != rows) {
             tableRow(QStringLiteral("charge-item picker %1, scrolled to the end").arg(QString::fromUtf8(c.name).trimmed()), whole,
                      wholeBare, "ms");
@@ -230,5 +250,5 @@ int main(int argc, char** argv) {
     model.settings.creditCeilingOn = model.settings.breakdownVisible = true;
     const double price = medianMs(std::max(runs, 50), [&] { model.PriceRow(); });
     std::printf("PriceRow over 300 rows (with slots and the breakdown line): %.3f ms\n", price);
-    return 0;
+    return benchExit();
 }

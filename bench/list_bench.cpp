@@ -88,7 +88,8 @@ int main(int argc, char** argv) {
         form.Fill(data);
         RenderReport(form.QuickRep1).writePdf(pdf);
     };
-    const auto bareLines = [&] { bareSelect(db.DBHis.raw(), lines, {{QStringLiteral("j"), settlement}}); };
+    int bareLineRows = 0;
+    const auto bareLines = [&] { bareLineRows = bareSelect(db.DBHis.raw(), lines, {{QStringLiteral("j"), settlement}}); };
     const double ours = perRoundMs(rounds, list);
     const double bare = perRoundMs(rounds, bareList);
     const double load = perRoundMs(rounds, [&] {
@@ -103,6 +104,14 @@ int main(int argc, char** argv) {
     }());
     reportRatio("list: call to PDF pages (60 lines)", ours, bare);
     reportRatio("list: procedure, read, delete, visit row", load, select);
+    // The list's item rows (those with an amount; the window headings, the patient line and the
+    // prescription lines have none) against the settlement's fee lines the bare side reads.
+    int itemRows = 0;
+    {
+        ReportRows rows = data.rows;
+        for (rows.First(); !rows.Eof(); rows.Next()) itemRows += rows.Value(QStringLiteral("JE0000")).isNull() ? 0 : 1;
+    }
+    sameWork("list: item rows", itemRows, bareLineRows);
     ExecSql("RollBack");
 
     // the statement
@@ -117,8 +126,10 @@ int main(int argc, char** argv) {
 
     const int listTrips = roundTripsOf(list), statementTrips = roundTripsOf(statement);
     ExecSql("RollBack");
-    std::printf("round trips: list %d (bare 1), statement %d (bare 2)\n", listTrips, statementTrips);
-    tableRow(QStringLiteral("list: round trips"), listTrips, 1, "round trips");
-    tableRow(QStringLiteral("statement: round trips"), statementTrips, 2, "round trips");
+    const int bareListTrips = bareRoundTripsOf(bareLines), bareStatementTrips = bareRoundTripsOf(bareStatement);
+    std::printf("round trips: list %d (bare %d), statement %d (bare %d)\n", listTrips, bareListTrips, statementTrips,
+                bareStatementTrips);
+    tableRow(QStringLiteral("list: round trips"), listTrips, bareListTrips, "round trips");
+    tableRow(QStringLiteral("statement: round trips"), statementTrips, bareStatementTrips, "round trips");
     return benchExit();
 }

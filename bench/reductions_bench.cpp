@@ -24,6 +24,7 @@ bool bareExec(QSqlDatabase db, const char* sql, const std::vector<QByteArray>& v
     const QVariant handle = db.driver()->handle();
     PGconn* conn = handle.isValid() ? *static_cast<PGconn* const*>(handle.constData()) : nullptr;
     if (!conn) return false;
+    ++benchBareRoundTrips();
     std::vector<const char*> v;
     for (const QByteArray& b : values) v.push_back(b.constData());
     PGresult* r = PQexecParams(conn, sql, int(v.size()), nullptr, v.data(), nullptr, nullptr, 0);
@@ -57,7 +58,7 @@ int main(int argc, char** argv) {
     // 减免演示 (9881): an untouched line is reduced only once, so each round of either side takes a
     // batch of 50 fresh lines of 1000.00 of its own, 0.01 off each (a document per batch, outside
     // the visit measured below)
-    const int batches = 2 * rounds + 3;
+    const int batches = 2 * rounds + 4;  // and one more for the bare side's round trips
     ExecSql(QStringLiteral("insert into SF_BRFY00 (DJH000, BRID00, JZDH00, MZID00, HJJE00, MZH000, JFLBID) select"
                            " 8800000100000 + b, 9881, 0, 19881, 50000, '000000019881', 1 from generate_series(1, %1) b")
                 .arg(batches));
@@ -113,8 +114,21 @@ int main(int argc, char** argv) {
     const int runTrips = roundTripsOf(run);
     if (refused) std::printf("per-item run: %d lines not done\n", refused);
     reportRatio("per-item run of 50 lines: array entry", runMs, bareRunMs);
-    std::printf("round trips: per-item run %d (bare 52)\n", runTrips);
-    tableRow(QStringLiteral("per-item run: round trips"), runTrips, 52, "round trips");
+    const int bareRunTrips = bareRoundTripsOf(bareRun);
+    // Both sides reduced every line of their batches by 0.01: ours' first rounds + 1 batches and the
+    // bare side's next rounds + 1 (batch i is document 8800000100001 + i).
+    const auto reducedLines = [&](int from, int to) {
+        return bareColumn(db.DBHis.raw(), QStringLiteral("select count(*) from SF_FYMX00 where DJH000 > %1 and DJH000 <= %2"
+                                                         " and JMBZ00 = '1' and JMJE00 = 0.01")
+                                              .arg(8800000100000LL + from)
+                                              .arg(8800000100000LL + to))
+            .value(0)
+            .toLongLong();
+    };
+    sameWork("per-item run: lines reduced", reducedLines(0, rounds + 1), reducedLines(rounds + 1, 2 * rounds + 2));
+    sameWork("per-item run: lines not done", refused, 0);
+    std::printf("round trips: per-item run %d (bare %d)\n", runTrips, bareRunTrips);
+    tableRow(QStringLiteral("per-item run: round trips"), runTrips, bareRunTrips, "round trips");
 
     // 300 booked lines more on the demo visit: 285 fees over three invoice items, a tenth of them
     // reduced, and 15 lines of the three reduction items
@@ -139,8 +153,9 @@ int main(int argc, char** argv) {
                 qlonglong(fees.Reductions.size()), qPrintable(fees.VisitTotal.toDbText()));
     const auto load = [&] { LoadApprovalFees(TApprovalFees::Booked, visit); };
     const DbBinds binds{{QStringLiteral("b"), 9881}, {QStringLiteral("g"), 9881}};
+    int bareItems = 0, bareReductions = 0;
     const auto bareLoad = [&] {
-        bareSelect(db.DBHis.raw(),
+        bareItems = bareSelect(db.DBHis.raw(),
                    "select p.FPXMID, p.BH0000, p.XMMC00, sum(m.HJJE00 - coalesce(m.JMJE00, 0)) as JE0000"
                    " from SF_FYMX00 m join SF_BRFY00 h on h.DJH000 = m.DJH000 join BM_YYSFXM i on i.SFXMID = m.XMBH00"
                    " join BM_FPXM00 p on p.FPXMID = i.MZFPID"
@@ -152,7 +167,7 @@ int main(int argc, char** argv) {
                    " from SF_FYMX00 m join SF_BRFY00 h on h.DJH000 = m.DJH000"
                    " where h.JZDH00 = 0 and h.BRID00 = :b and h.MZID00 = :g and m.CXBZ00 = 'Z'",
                    binds);
-        bareSelect(db.DBHis.raw(),
+        bareReductions = bareSelect(db.DBHis.raw(),
                    "select m.XMBH00, max(m.XMMC00), sum(-m.ZFJE00) from SF_FYMX00 m join SF_BRFY00 h on h.DJH000 = m.DJH000"
                    " join bm_jmxmsx s on s.XMBH00 = m.XMBH00"
                    " where h.JZDH00 = 0 and h.BRID00 = :b and h.MZID00 = :g and m.CXBZ00 = 'Z'"
@@ -160,11 +175,14 @@ int main(int argc, char** argv) {
                    binds);
     };
     reportRatio("visit fees of 305 lines: LoadApprovalFees", perRoundMs(rounds, load), perRoundMs(rounds, bareLoad));
+    sameWork("visit fees: invoice items", fees.Pending.size(), bareItems);
+    sameWork("visit fees: reduction items", fees.Reductions.size(), bareReductions);
     ExecSql("Commit");
     // counted from an idle connection
     const int loadTrips = roundTripsOf(load);
     ExecSql("Commit");
-    std::printf("round trips: visit fees %d (bare 3)\n", loadTrips);
-    tableRow(QStringLiteral("visit fees: round trips"), loadTrips, 3, "round trips");
+    const int bareLoadTrips = bareRoundTripsOf(bareLoad);
+    std::printf("round trips: visit fees %d (bare %d)\n", loadTrips, bareLoadTrips);
+    tableRow(QStringLiteral("visit fees: round trips"), loadTrips, bareLoadTrips, "round trips");
     return benchExit();
 }

@@ -119,7 +119,12 @@ int main(int argc, char** argv) {
     const Way ways[] = {
         {"find mode, card", criteria(QStringLiteral("BV777"), {}, {}), bareLines, {{"b", 100777}, {"rq1", rq1}, {"rq2", rq2}}},
         {"find mode, name", criteria({}, name, {}), bareLines, {{"b", 0}, {"rq1", rq1}, {"rq2", rq2}}},
-        {"find mode, invoice", criteria({}, {}, invoice), bareLines, {{"b", 0}, {"rq1", rq1}, {"rq2", rq2}}},
+        // the invoice names one visit: its settled lines, not every visit of its patient
+        {"find mode, invoice", criteria({}, {}, invoice),
+         QStringLiteral(" select m.* from SF_BRFY00 f join SF_FYMX00 m on m.DJH000 = f.DJH000 where f.BRID00 = :b and f.JZDH00 <> 0"
+                        " and f.MZH000 in (select r.GHH000 from sf_jzb000 j join SF_BRXXB0 r on r.GHID00 = j.MZID00"
+                        " where j.PJH000 = :p and r.GHRQ00 between :rq1 and :rq2)"),
+         {{"b", 0}, {"p", invoice}, {"rq1", rq1}, {"rq2", rq2}}},
     };
     for (Way way : ways) {
         TFoundVisits found;
@@ -153,6 +158,7 @@ int main(int argc, char** argv) {
         std::printf("%s: %d visits, %d fee lines listed, %d bare rows\n", way.what, int(found.RegistrationNos().size()), lines,
                     bareRows);
         reportRatio(way.what, ms, bareMs);
+        sameWork(way.what, lines, bareRows);
     }
     // A reload of the fee list with 50 approved lines left out.
     TRefundDesk desk;
@@ -181,5 +187,6 @@ int main(int argc, char** argv) {
     });
     std::printf("reload with %d approved: %d lines left, %d bare rows\n", int(keys.size()), left, bareLeft);
     reportRatio("reload of the fee list, 50 approved", reloadMs, bareReloadMs);
+    sameWork("reload of the fee list, 50 approved: lines left", left, bareLeft);
     return benchExit();
 }

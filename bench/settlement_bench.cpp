@@ -113,7 +113,8 @@ int main(int argc, char** argv) {
     const DbBinds binds{{QStringLiteral("b"), kPatient},
                         {QStringLiteral("f"), QDate::currentDate().addDays(-30).toString(QStringLiteral("yyyyMMdd"))},
                         {QStringLiteral("t"), QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))}};
-    const int bareRows = bareSelect(bare, bareSql, binds);
+    int bareRows = 0;
+    const int bareTrips = bareRoundTripsOf([&] { bareRows = bareSelect(bare, bareSql, binds); });
     const double bareMs = perRoundMs(rounds, [&] { bareSelect(bare, bareSql, binds); });
 
     // the settlement: each round on the account made unsettled again (not timed)
@@ -146,8 +147,9 @@ int main(int argc, char** argv) {
 
     std::printf("account of %d lines: the window lists %d, the bare SELECT %d\n", lines, shown, bareRows);
     reportRatio("account reads (totals, items, lines) vs bare", readMs, bareMs);
-    tableRow(QStringLiteral("account reads: round trips"), readTrips, 1, "round trips");
-    std::printf("%-46s %9d round trips   bare %d\n", "account reads: round trips", readTrips, 1);
+    sameWork("account reads: lines", shown, bareRows);
+    tableRow(QStringLiteral("account reads: round trips"), readTrips, bareTrips, "round trips");
+    std::printf("%-46s %9d round trips   bare %d\n", "account reads: round trips", readTrips, bareTrips);
     reportRatio("settlement (keep) vs pgbench TPC-B", settleMs, tpcbMs);
     tableRow(QStringLiteral("settlement: round trips"), settleTrips, -1, "round trips");
     std::printf("%-46s %9d round trips\n", "settlement: round trips", settleTrips);

@@ -157,8 +157,8 @@ int main(int argc, char** argv) {
             ExecSql("RollBack");
         };
         const double bareMs = perRoundMs(runs, bareLoad);
-        // the bare side goes around the data module: one round trip per statement
-        const int bareTrips = 1 + 1 + 5 + 3 + 1;
+        // the bare side goes around the data module: counted as it sends its statements
+        const int bareTrips = bareRoundTripsOf(bareLoad);
         std::printf("%s: %d grid rows, %d round trips (bare %d)\n", pr.name, rows, ownTrips, bareTrips);
         reportRatio((QStringLiteral("  LoadVisit, ") + QString::fromLatin1(pr.name)).toUtf8().constData(), own, bareMs);
     }

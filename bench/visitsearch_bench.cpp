@@ -178,11 +178,12 @@ int main(int argc, char** argv) {
         c.listExpired = GetCS(QStringLiteral("SF_FYDJSFXSGQGH"), QStringLiteral("N")) == QLatin1String("Y");
         c.reversalFilter = GetCS(QStringLiteral("SF_SFGLGZGHD"), QStringLiteral("N")) == QLatin1String("Y");
         const TVisitListQuery list = BuildVisitListQuery(c);
-        int statementRows = 0;
+        DbResult statement;
         const double statementMs = perRoundMs(rounds, [&] {
-            statementRows = int(dataModule.DBHis.execute(list.sql, list.binds, true).rows.size());
+            statement = dataModule.DBHis.execute(list.sql, list.binds, true);
             ExecSql(QStringLiteral("RollBack"));
         });
+        const int statementRows = int(statement.rows.size());
         if (a.contains(QStringLiteral("--plans"))) {
             // The server's plans of the list statement and of the bare one, with their values.
             for (const auto& [sql, binds] : {std::pair{list.sql, list.binds}, std::pair{way.bareSql, way.bareBinds}}) {
@@ -196,12 +197,20 @@ int main(int argc, char** argv) {
         const int trips = roundTripsOf([&] { way.w->ListVisits(); });
         ExecSql(QStringLiteral("RollBack"));
         DialogHook::clear();
-        std::printf("%s: %d listed, %d bare rows, %d rows of the list statement%s\n", way.what, listed, bareRows,
-                    statementRows,
-                    listed == bareRows ? "" : "  (the bare statement selects other registrations: the ratio is not the same work)");
+        std::printf("%s: %d listed, %d bare rows, %d rows of the list statement\n", way.what, listed, bareRows, statementRows);
+        // The same registrations on all three sides, by their ids: a bare side that selects others
+        // fails the run rather than giving a ratio of other work.
+        QStringList listedIds, statementIds;
+        for (const QVariantMap& r : way.w->Rows()) listedIds << r.value(QStringLiteral("GHID00")).toString();
+        const qsizetype idAt = statement.columns.indexOf(QStringLiteral("GHID00"));
+        for (const auto& r : statement.rows) statementIds << r.value(idAt).toString();
+        const QStringList bareIds =
+            bareColumn(bare, QStringLiteral("select s.GHID00 from (") + way.bareSql + QStringLiteral(") s"), way.bareBinds);
+        sameKeys(way.what, listedIds, bareIds);
+        sameKeys((QByteArray(way.what) + ": the list statement alone").constData(), statementIds, bareIds);
         reportRatio(way.what, ms, bareMs);
         reportRatio((QByteArray(way.what) + ": the list statement alone").constData(), statementMs, bareMs);
-        reportFigure((QByteArray(way.what) + ": round trips").constData(), trips, "");
+        reportFigure((QByteArray(way.what) + ": round trips").constData(), trips, "round trips");
     }
     // How the server ran the window's kept statements: a statement whose plan made without values
     // looks dearer than the ones made with them is planned again at every run.
@@ -221,5 +230,5 @@ int main(int argc, char** argv) {
     }
     bare.close();
     dataModule.DisconnectAll();
-    return 0;
+    return benchExit();
 }
