@@ -24,6 +24,7 @@
 #include "windowshot.h"
 
 #include <gtest/gtest.h>
+#include <functional>
 #include <QApplication>
 #include <QDateEdit>
 #include <QFile>
@@ -430,15 +431,15 @@ TEST_F(Search, CardHoldersAccountVisitWithoutTheCard) {
     EXPECT_EQ(refund->Rows().size(), 1);
 }
 
-// The card-holder check takes the card of the list's first patient: the one read with the typed
-// number's registration only when that registration is also the first listed.
-TEST_F(Search, TheCardCheckIsOfTheListsFirstPatient) {
+// Two registrations of today, VSC12 (9804's, on account, with a card) listed before VSC1 (9801's,
+// without one): the search `typeKey` sets up takes the card of the list's first patient, asks for
+// the card, and after VSC12 is gone finds no card to ask for; `w` is a correction-mode window.
+void cardCheckOfTheFirstListed(TfrmMZSF_FYXX00_Search* w, const std::function<void(TfrmMZSF_FYXX00_Search*)>& typeKey) {
     testdb::exec(
         "insert into SF_BRXXB0 (GHID00, GHH000, BRID00, LBBH00, GHRQ00, GHKS00, GHLB00, THBZ00, GHYXTS, FBBH00, SFYY00) values"
         " (9810, 'VSC1', 9801, '0', '" + day(0) + "', 2001, '1', '1', 1, 1, 'N'),"
         " (9811, 'VSC12', 9804, '1', '" + day(0) + "', 2001, '1', '1', 1, 1, 'N')");
-    TfrmMZSF_FYXX00_Search* w = search("退费");
-    w->edGHH000->setText("VSC1");  // patient 9801's, without a card; VSC12 is listed first
+    typeKey(w);
     w->ListVisits();
     EXPECT_EQ(w->PatientCard, "VS9804");
     EXPECT_EQ(boxTexts(), QStringList({"非法操作,该病人是持卡病人,请先读卡后再进行本操作!"}));
@@ -447,26 +448,22 @@ TEST_F(Search, TheCardCheckIsOfTheListsFirstPatient) {
     w->ListVisits();
     EXPECT_EQ(w->PatientCard, "");
     EXPECT_TRUE(boxTexts().isEmpty());
+}
+
+// The card-holder check takes the card of the list's first patient: the one read with the typed
+// number's registration only when that registration is also the first listed.
+TEST_F(Search, TheCardCheckIsOfTheListsFirstPatient) {
+    TfrmMZSF_FYXX00_Search* w = search("退费");
+    cardCheckOfTheFirstListed(w, [](TfrmMZSF_FYXX00_Search* s) { s->edGHH000->setText("VSC1"); });
     EXPECT_EQ(listedOf(w), QStringList({"VSC1"}));
 }
 
 // By record-number prefix no earlier read names a patient: the list's own statement brings the
-// first listed patient's card, and the check takes it, not a card of a patient listed further down.
+// first listed patient's card, and the check takes it, not a card of a patient listed further down
+// (9804's other visits are listed too).
 TEST_F(Search, APrefixSearchChecksTheCardOfItsFirstPatient) {
-    testdb::exec(
-        "insert into SF_BRXXB0 (GHID00, GHH000, BRID00, LBBH00, GHRQ00, GHKS00, GHLB00, THBZ00, GHYXTS, FBBH00, SFYY00) values"
-        " (9810, 'VSC1', 9801, '0', '" + day(0) + "', 2001, '1', '1', 1, 1, 'N'),"
-        " (9811, 'VSC12', 9804, '1', '" + day(0) + "', 2001, '1', '1', 1, 1, 'N')");
     TfrmMZSF_FYXX00_Search* w = search("退费");
-    w->edBRBLH0->setText("VS");  // VSC12, 9804's on account, first; 9801's and 9804's others after it
-    w->ListVisits();
-    EXPECT_EQ(w->PatientCard, "VS9804");
-    EXPECT_EQ(boxTexts(), QStringList({"非法操作,该病人是持卡病人,请先读卡后再进行本操作!"}));
-    DialogHook::clear();
-    testdb::exec("delete from SF_BRXXB0 where GHID00 = 9811");
-    w->ListVisits();
-    EXPECT_EQ(w->PatientCard, "");  // 9801 has no card, though 9804's visits are listed too
-    EXPECT_TRUE(boxTexts().isEmpty());
+    cardCheckOfTheFirstListed(w, [](TfrmMZSF_FYXX00_Search* s) { s->edBRBLH0->setText("VS"); });
     ASSERT_GE(w->Rows().size(), 2);
     EXPECT_EQ(listedOf(w).first(), "VSC1");
     EXPECT_FALSE(w->Rows().first().contains("KV_ICKH00")) << "the card is no column of the list";
